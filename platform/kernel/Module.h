@@ -1,0 +1,66 @@
+// Modules loaded by name (LoadLibrary) and the resources they carry: string tables and dialog templates.
+#pragma once
+
+#include "platform/types/WinTypes.h"
+
+// One control of a dialog template. Coordinates are dialog units, as in a Windows dialog template.
+struct ORV_DLGITEM {
+    const char* pszClass; // "BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR" or a control class
+    const char* pszText;
+    UINT nID;
+    DWORD dwStyle;
+    DWORD dwExStyle;
+    short x, y, cx, cy;
+};
+
+// A dialog template: the frame, its font and its controls.
+struct ORV_DLGTEMPLATE {
+    UINT nID;
+    DWORD dwStyle;
+    DWORD dwExStyle;
+    short x, y, cx, cy;
+    const char* pszCaption;
+    const char* pszFontFace;
+    WORD wPointSize;
+    const ORV_DLGITEM* pItems;
+    int nItems;
+};
+
+struct ORV_STRINGENTRY {
+    UINT nID;
+    const char* pszText;
+};
+
+// What a resource module carries. A shared library exports it as the C function OrvantaResources; a
+// program registers its own tables with AfxRegisterResourceTable.
+struct ORV_RESOURCE_TABLE {
+    const ORV_STRINGENTRY* pStrings;
+    int nStrings;
+    const ORV_DLGTEMPLATE* pDialogs;
+    int nDialogs;
+};
+typedef const ORV_RESOURCE_TABLE* (*ORV_RESOURCE_ENTRY)();
+#define ORV_RESOURCE_ENTRY_NAME "OrvantaResources"
+
+// Loads a module by its Windows name: "Resources.dll" (any letter case) is libResources.so in the
+// program's own folder, then on the loader's search path. Null with GetLastError on failure.
+HMODULE LoadLibrary(LPCSTR lpLibFileName);
+BOOL FreeLibrary(HMODULE hLibModule);
+void* GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+
+// Null names the program itself.
+HMODULE GetModuleHandle(LPCSTR lpModuleName);
+// The module's file in Windows form (Z:\...); the program's executable for null. Returns the length
+// copied, 0 on failure.
+DWORD GetModuleFileName(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+
+// Gives an in-process resource table a module handle of its own, so that programs and tests load their
+// own strings and dialogs with the same calls as a loaded module. The table must outlive the handle.
+HMODULE AfxRegisterResourceTable(const ORV_RESOURCE_TABLE* pTable);
+
+// Copies string nID of the module into the buffer, cut to nBufferMax - 1 characters and terminated.
+// Returns the number of characters copied; 0 when the module or the string does not exist.
+int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
+
+// The dialog template nID of the module, or null.
+const ORV_DLGTEMPLATE* FindDialogTemplate(HINSTANCE hInstance, UINT nID);
