@@ -4,9 +4,11 @@
 
 #include "platform/types/WinTypes.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CString {
 public:
@@ -108,4 +110,44 @@ private:
 // Case-insensitive ordering for containers keyed by names.
 struct CStringNoCaseLess {
     bool operator()(const CString& a, const CString& b) const { return a.CompareNoCase(b) < 0; }
+};
+
+// The class library's growable array of strings. Indexes are not checked beyond what std::vector::at
+// does, so a wrong index throws rather than reading past the end.
+class CStringArray {
+public:
+    int GetSize() const { return static_cast<int>(m_items.size()); }
+    int GetCount() const { return GetSize(); }
+    int GetUpperBound() const { return GetSize() - 1; }
+    BOOL IsEmpty() const { return m_items.empty(); }
+    void SetSize(int nNewSize) { m_items.resize(nNewSize > 0 ? static_cast<size_t>(nNewSize) : 0); }
+    void RemoveAll() { m_items.clear(); }
+
+    const CString& GetAt(int nIndex) const { return m_items.at(static_cast<size_t>(nIndex)); }
+    void SetAt(int nIndex, const CString& str) { m_items.at(static_cast<size_t>(nIndex)) = str; }
+    CString& ElementAt(int nIndex) { return m_items.at(static_cast<size_t>(nIndex)); }
+    const CString& operator[](int nIndex) const { return GetAt(nIndex); }
+    CString& operator[](int nIndex) { return ElementAt(nIndex); }
+
+    // Returns the new element's index.
+    int Add(const CString& str) {
+        m_items.push_back(str);
+        return GetSize() - 1;
+    }
+    void InsertAt(int nIndex, const CString& str, int nCount = 1) {
+        if (nIndex < 0 || nCount <= 0)
+            return;
+        if (static_cast<size_t>(nIndex) > m_items.size())
+            m_items.resize(static_cast<size_t>(nIndex));
+        m_items.insert(m_items.begin() + nIndex, static_cast<size_t>(nCount), str);
+    }
+    void RemoveAt(int nIndex, int nCount = 1) {
+        if (nIndex < 0 || nCount <= 0 || static_cast<size_t>(nIndex) >= m_items.size())
+            return;
+        size_t nEnd = std::min(m_items.size(), static_cast<size_t>(nIndex) + static_cast<size_t>(nCount));
+        m_items.erase(m_items.begin() + nIndex, m_items.begin() + static_cast<std::ptrdiff_t>(nEnd));
+    }
+
+private:
+    std::vector<CString> m_items;
 };

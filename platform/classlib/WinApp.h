@@ -2,24 +2,33 @@
 #pragma once
 
 #include "platform/classlib/String.h"
+#include "platform/classlib/WinThread.h"
+#include "platform/help/WinHelp.h"
 #include "platform/types/WinTypes.h"
 
 class CWnd;
 
-class CWinApp {
+class CWinApp : public CWinThread {
+    DECLARE_DYNAMIC(CWinApp)
+
 public:
-    // The application name names the program's profile key; null takes the executable's name.
+    // Registers the one application object of the process. The application name names the program's
+    // profile key; null takes the executable's name.
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
-    virtual ~CWinApp();
-    CWinApp(const CWinApp&) = delete;
-    CWinApp& operator=(const CWinApp&) = delete;
+    ~CWinApp() override;
 
     // Life cycle, called by the platform's program entry in this order. FALSE from InitApplication or
     // InitInstance ends the program (ExitInstance still runs after a failed InitInstance).
     virtual BOOL InitApplication();
-    virtual BOOL InitInstance();
-    virtual int Run();
-    virtual int ExitInstance();
+    BOOL InitInstance() override;
+    // Without a main window (a register or unregister run) it ends at once; otherwise the message loop
+    // until the main window is destroyed or a quit request. Returns ExitInstance's result.
+    int Run() override;
+    int ExitInstance() override;
+    BOOL OnIdle(LONG lCount) override;
+
+    // Help for the main window from the program's help file (m_pszHelpFilePath).
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
 
     // Profile under HKEY_CURRENT_USER\Software\<registry key>\<app name>\<section> once SetRegistryKey
     // has run.
@@ -31,33 +40,36 @@ public:
     BOOL GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes);
     BOOL WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes);
 
-    // The exit code that Run returns and that an early ExitInstance hands back.
-    int GetExitCode() const { return m_nExitCode; }
-    void SetExitCode(int nCode) { m_nExitCode = nCode; }
-
 public:
-    LPCTSTR m_pszAppName = nullptr;    // owned copy in m_strAppName
-    LPCTSTR m_pszRegistryKey = nullptr; // owned copy in m_strRegistryKey; null until SetRegistryKey
-    LPCTSTR m_pszExeName = nullptr;     // the executable's name without folder
-    LPTSTR m_lpCmdLine = nullptr;       // raw command line without the program name (Windows form)
-    HINSTANCE m_hInstance = nullptr;    // the program's own module
-    int m_nCmdShow = 1;                 // SW_SHOWNORMAL
-    CWnd* m_pMainWnd = nullptr;         // not owned
+    LPCTSTR m_pszAppName = nullptr;      // owned copy in m_strAppName
+    LPCTSTR m_pszRegistryKey = nullptr;  // owned copy in m_strRegistryKey; null until SetRegistryKey
+    LPCTSTR m_pszExeName = nullptr;      // the executable's name without folder
+    LPCTSTR m_pszHelpFilePath = nullptr; // owned copy in m_strHelpFilePath: the program's ".hlp" (Z: form)
+    LPTSTR m_lpCmdLine = nullptr;        // raw command line without the program name (Windows form)
+    HINSTANCE m_hInstance = nullptr;     // the program's own module
+    int m_nCmdShow = 1;                  // SW_SHOWNORMAL
 
 protected:
+    // Sets the names from the executable's path (Windows form).
+    void SetExecutablePath(const CString& strPath);
+
     CString m_strAppName;
     CString m_strRegistryKey;
     CString m_strExeName;
+    CString m_strHelpFilePath;
     CString m_strCmdLine;
-    int m_nExitCode = 0;
+    BOOL m_bAppNameGiven = FALSE;
 
     friend int AfxWinMain(int argc, char** argv);
+
+    DECLARE_MESSAGE_MAP()
 };
 
 // The one application object of the process, or null before it is constructed.
 CWinApp* AfxGetApp();
 // The application name, or an empty text before the application object exists.
 LPCTSTR AfxGetAppName();
-// The program entry that every suite program's main calls: builds the raw command line from argv and
-// runs the application object's life cycle.
+// The program entry that every suite program's main calls: makes the QApplication (unless one exists),
+// builds the raw command line from argv and runs the application object's life cycle. Returns the
+// program's exit code: -1 when there is no application object or InitApplication fails.
 int AfxWinMain(int argc, char** argv);

@@ -48,7 +48,8 @@ HMODULE LoadLibrary(LPCSTR lpLibFileName);
 BOOL FreeLibrary(HMODULE hLibModule);
 void* GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 
-// Null names the program itself.
+// Null names the program itself; otherwise a loaded module by its Windows or file name, letter case
+// ignored ("Resources.dll"). Adds no reference.
 HMODULE GetModuleHandle(LPCSTR lpModuleName);
 // The module's file in Windows form (Z:\...); the program's executable for null. Returns the length
 // copied, 0 on failure.
@@ -56,10 +57,13 @@ DWORD GetModuleFileName(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 
 // Gives an in-process resource table a module handle of its own, so that programs and tests load their
 // own strings and dialogs with the same calls as a loaded module. The table must outlive the handle.
+// The program's own handle (GetModuleHandle(nullptr)) finds the entries of every registered table, the
+// first registered first.
 HMODULE AfxRegisterResourceTable(const ORV_RESOURCE_TABLE* pTable);
 
 // Copies string nID of the module into the buffer, cut to nBufferMax - 1 characters and terminated.
-// Returns the number of characters copied; 0 when the module or the string does not exist.
+// Returns the number of characters copied; 0 when the module or the string does not exist. Safe to call
+// from any thread.
 int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
 
 // The dialog template nID of the module, or null.

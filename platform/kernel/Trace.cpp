@@ -33,8 +33,12 @@ void AfxTrace(const char* pszFormat, ...) {
     std::lock_guard<std::mutex> lock(g_traceLock);
     if (Sink())
         Sink()(text);
-    if (std::getenv("ORVANTA_TRACE"))
+    if (std::getenv("ORVANTA_TRACE")) {
+        // Some traces carry their own line end and some do not; each goes on a line of its own.
         std::fputs(text.c_str(), stderr);
+        if (text.empty() || text.back() != '\n')
+            std::fputc('\n', stderr);
+    }
 }
 
 void SetTraceSink(std::function<void(const std::string&)> sink) {

@@ -26,6 +26,7 @@ typedef intptr_t LRESULT;
 typedef uintptr_t UINT_PTR;
 typedef intptr_t INT_PTR;
 typedef uintptr_t DWORD_PTR;
+typedef size_t SIZE_T;
 typedef LONG HRESULT;
 typedef DWORD COLORREF;
 typedef WORD ATOM;
@@ -109,9 +110,12 @@ typedef HKEY* PHKEY;
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_OUTOFMEMORY 14L
 #define ERROR_INVALID_DRIVE 15L
+#define ERROR_BAD_FORMAT 11L
+#define ERROR_NOT_SAME_DEVICE 17L
 #define ERROR_NO_MORE_FILES 18L
 #define ERROR_WRITE_FAULT 29L
 #define ERROR_READ_FAULT 30L
+#define ERROR_GEN_FAILURE 31L
 #define ERROR_SHARING_VIOLATION 32L
 #define ERROR_HANDLE_EOF 38L
 #define ERROR_HANDLE_DISK_FULL 39L
@@ -119,6 +123,7 @@ typedef HKEY* PHKEY;
 #define ERROR_FILE_EXISTS 80L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_BROKEN_PIPE 109L
+#define ERROR_BUFFER_OVERFLOW 111L
 #define ERROR_DISK_FULL 112L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_INVALID_NAME 123L
@@ -153,6 +158,39 @@ typedef HKEY* PHKEY;
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 
+// Shared by the file, process and registry functions.
+typedef struct _FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+} FILETIME, *PFILETIME, *LPFILETIME;
+typedef struct _SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
 // GetLastError/SetLastError: a per-thread error value, as in Win32.
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
+
+// 64-bit offsets and sizes of the structured-storage streams.
+typedef union _LARGE_INTEGER {
+    LONGLONG QuadPart;
+} LARGE_INTEGER, *PLARGE_INTEGER;
+typedef union _ULARGE_INTEGER {
+    ULONGLONG QuadPart;
+} ULARGE_INTEGER, *PULARGE_INTEGER;
+
+// More general HRESULT codes.
+#ifndef NOERROR
+#define NOERROR static_cast<HRESULT>(0L)
+#endif
+#ifndef E_NOTIMPL
+#define E_NOTIMPL static_cast<HRESULT>(0x80004001L)
+#endif
+#ifndef E_POINTER
+#define E_POINTER static_cast<HRESULT>(0x80004003L)
+#endif
+#ifndef E_UNEXPECTED
+#define E_UNEXPECTED static_cast<HRESULT>(0x8000FFFFL)
+#endif

@@ -1,0 +1,245 @@
+// CDC and the device-context calls: memory DCs draw into their bitmap's QImage, painter DCs through
+// the painter their creator holds.
+#include "platform/gdi/DC.h"
+
+#include "platform/gdi/GdiData.h"
+
+#include <QPainter>
+
+namespace {
+
+// The 1x1 monochrome bitmap that a fresh memory DC holds.
+HBITMAP StockBitmap() {
+    static HBITMAP s_hStock = [] {
+        HBITMAP h = CreateBitmap(1, 1, 1, 1, nullptr);
+        LookupBitmap(h)->m_bStock = true;
+        return h;
+    }();
+    return s_hStock;
+}
+
+std::shared_ptr<CDcData> LookupDC(HDC hdc) {
+    auto pDC = CGdiHandleTable::FindAs<CDcData>(hdc);
+    if (!pDC)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return pDC;
+}
+
+// The image a DC's pixels live in: the selected bitmap, or the painter's image when it paints one.
+QImage* TargetImage(CDcData& dc, std::shared_ptr<CBitmapData>& pHold) {
+    if (dc.m_pPainter) {
+        QPaintDevice* pDevice = dc.m_pPainter->device();
+        return pDevice && pDevice->devType() == QInternal::Image ? static_cast<QImage*>(pDevice) : nullptr;
+    }
+    pHold = LookupBitmap(dc.m_hBitmap);
+    return pHold ? &pHold->m_image : nullptr;
+}
+
+} // namespace
+
+HDC CreateCompatibleDC(HDC hdc) {
+    if (hdc && !LookupDC(hdc))
+        return nullptr;
+    auto pDC = std::make_shared<CDcData>();
+    pDC->m_hBitmap = StockBitmap();
+    return static_cast<HDC>(CGdiHandleTable::Add(std::move(pDC)));
+}
+
+HDC CreatePainterDC(QPainter* pPainter) {
+    if (!pPainter) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto pDC = std::make_shared<CDcData>();
+    pDC->m_pPainter = pPainter;
+    return static_cast<HDC>(CGdiHandleTable::Add(std::move(pDC)));
+}
+
+BOOL DeleteDC(HDC hdc) {
+    auto pDC = LookupDC(hdc);
+    if (!pDC)
+        return FALSE;
+    if (auto pBitmap = LookupBitmap(pDC->m_hBitmap); pBitmap && pBitmap->m_hSelectedInto == hdc)
+        pBitmap->m_hSelectedInto = nullptr;
+    CGdiHandleTable::Remove(hdc);
+    return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
+    auto pDC = LookupDC(hdc);
+    auto pBitmap = LookupBitmap(static_cast<HBITMAP>(h));
+    // Only memory DCs hold bitmaps, and a bitmap sits in one DC at a time.
+    if (!pDC || !pBitmap || pDC->m_pPainter ||
+        (!pBitmap->m_bStock && pBitmap->m_hSelectedInto && pBitmap->m_hSelectedInto != hdc)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HBITMAP hOld = pDC->m_hBitmap;
+    if (auto pOld = LookupBitmap(hOld); pOld && pOld->m_hSelectedInto == hdc)
+        pOld->m_hSelectedInto = nullptr;
+    if (!pBitmap->m_bStock)
+        pBitmap->m_hSelectedInto = hdc;
+    pDC->m_hBitmap = static_cast<HBITMAP>(h);
+    return hOld;
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    auto pDC = LookupDC(hdc);
+    if (!pDC)
+        return CLR_INVALID;
+    color &= 0x00FFFFFFu;
+    std::shared_ptr<CBitmapData> pHold;
+    QImage* pImage = TargetImage(*pDC, pHold);
+    if (pImage) {
+        if (x < 0 || y < 0 || x >= pImage->width() || y >= pImage->height())
+            return CLR_INVALID;
+        if (pImage->depth() == 1) {
+            // Monochrome: light colours become white, the rest black.
+            bool bWhite = qGray(GetRValue(color), GetGValue(color), GetBValue(color)) >= 128;
+            pImage->setPixel(x, y, bWhite ? 1 : 0);
+            return bWhite ? RGB(255, 255, 255) : RGB(0, 0, 0);
+        }
+        pImage->setPixel(x, y, ColorFromColorRef(color).rgb());
+        return color;
+    }
+    if (!pDC->m_pPainter)
+        return CLR_INVALID;
+    pDC->m_pPainter->setPen(ColorFromColorRef(color));
+    pDC->m_pPainter->drawPoint(x, y);
+    return color;
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+    auto pDC = LookupDC(hdc);
+    if (!pDC)
+        return CLR_INVALID;
+    std::shared_ptr<CBitmapData> pHold;
+    QImage* pImage = TargetImage(*pDC, pHold);
+    if (!pImage || x < 0 || y < 0 || x >= pImage->width() || y >= pImage->height())
+        return CLR_INVALID;
+    return ColorRefFromRgb(pImage->pixel(x, y));
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+    auto pDC = LookupDC(hdc);
+    if (!pDC)
+        return CLR_INVALID;
+    COLORREF crOld = pDC->m_crText;
+    pDC->m_crText = color;
+    return crOld;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color) {
+    auto pDC = LookupDC(hdc);
+    if (!pDC)
+        return CLR_INVALID;
+    COLORREF crOld = pDC->m_crBk;
+    pDC->m_crBk = color;
+    return crOld;
+}
+
+COLORREF GetTextColor(HDC hdc) {
+    auto pDC = LookupDC(hdc);
+    return pDC ? pDC->m_crText : CLR_INVALID;
+}
+
+COLORREF GetBkColor(HDC hdc) {
+    auto pDC = LookupDC(hdc);
+    return pDC ? pDC->m_crBk : CLR_INVALID;
+}
+
+CDC::~CDC() {
+    ReleaseWrappers();
+    DeleteDC();
+}
+
+void CDC::ReleaseWrappers() {
+    for (auto& p : m_bitmapWrappers)
+        p->Detach();
+    for (auto& p : m_paletteWrappers)
+        p->Detach();
+    m_bitmapWrappers.clear();
+    m_paletteWrappers.clear();
+}
+
+BOOL CDC::Attach(HDC hDC) {
+    if (m_hDC || !hDC)
+        return FALSE;
+    m_hDC = hDC;
+    return TRUE;
+}
+
+HDC CDC::Detach() {
+    HDC hDC = m_hDC;
+    m_hDC = nullptr;
+    return hDC;
+}
+
+BOOL CDC::CreateCompatibleDC(CDC* pDC) {
+    return Attach(::CreateCompatibleDC(pDC ? pDC->m_hDC : nullptr));
+}
+
+BOOL CDC::DeleteDC() {
+    if (!m_hDC)
+        return FALSE;
+    return ::DeleteDC(Detach());
+}
+
+template <class T> T* CDC::Wrap(HGDIOBJ h, std::vector<std::unique_ptr<T>>& wrappers) {
+    if (!h)
+        return nullptr;
+    for (auto& p : wrappers)
+        if (p->m_hObject == h)
+            return p.get();
+    wrappers.push_back(std::make_unique<T>());
+    wrappers.back()->Attach(h);
+    return wrappers.back().get();
+}
+
+CBitmap* CDC::SelectObject(CBitmap* pBitmap) {
+    HGDIOBJ hOld = pBitmap ? ::SelectObject(m_hDC, pBitmap->m_hObject) : nullptr;
+    return Wrap(hOld, m_bitmapWrappers);
+}
+
+HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
+    return ::SelectObject(m_hDC, hObject);
+}
+
+CPalette* CDC::SelectPalette(CPalette* pPalette, BOOL bForceBackground) {
+    if (!pPalette)
+        return nullptr;
+    HPALETTE hOld = ::SelectPalette(m_hDC, *pPalette, bForceBackground);
+    return Wrap(static_cast<HGDIOBJ>(hOld), m_paletteWrappers);
+}
+
+UINT CDC::RealizePalette() {
+    return ::RealizePalette(m_hDC);
+}
+
+COLORREF CDC::GetNearestColor(COLORREF crColor) const {
+    return ::GetNearestColor(m_hDC, crColor);
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF crColor) {
+    return ::SetPixel(m_hDC, x, y, crColor);
+}
+
+COLORREF CDC::GetPixel(int x, int y) const {
+    return ::GetPixel(m_hDC, x, y);
+}
+
+COLORREF CDC::SetTextColor(COLORREF crColor) {
+    return ::SetTextColor(m_hDC, crColor);
+}
+
+COLORREF CDC::SetBkColor(COLORREF crColor) {
+    return ::SetBkColor(m_hDC, crColor);
+}
+
+COLORREF CDC::GetTextColor() const {
+    return ::GetTextColor(m_hDC);
+}
+
+COLORREF CDC::GetBkColor() const {
+    return ::GetBkColor(m_hDC);
+}

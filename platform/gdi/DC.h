@@ -1,0 +1,54 @@
+// CDC: the class library's device context over a QPainter (paint DC) or a QImage (memory DC).
+#pragma once
+
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Palette.h"
+#include "platform/gdi/WinGdi.h"
+
+#include <memory>
+#include <vector>
+
+class CDC {
+public:
+    CDC() = default;
+    // Deletes the DC it holds.
+    virtual ~CDC();
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    HDC m_hDC = nullptr; // owned
+
+    operator HDC() const { return m_hDC; }
+    HDC GetSafeHdc() const { return m_hDC; }
+    BOOL Attach(HDC hDC);
+    HDC Detach();
+
+    // A memory DC compatible with pDC (null: the screen); needs no display.
+    BOOL CreateCompatibleDC(CDC* pDC);
+    BOOL DeleteDC();
+
+    // Returns the bitmap it replaced as an object that lives as long as this CDC and does not own
+    // its handle (put it back before the bitmap it stands for is deleted); null on failure.
+    CBitmap* SelectObject(CBitmap* pBitmap);
+    HGDIOBJ SelectObject(HGDIOBJ hObject);
+    // As SelectObject: the palette replaced, or null when there was none.
+    CPalette* SelectPalette(CPalette* pPalette, BOOL bForceBackground);
+    UINT RealizePalette();
+    COLORREF GetNearestColor(COLORREF crColor) const;
+
+    COLORREF SetPixel(int x, int y, COLORREF crColor);
+    COLORREF SetPixel(POINT point, COLORREF crColor) { return SetPixel(point.x, point.y, crColor); }
+    COLORREF GetPixel(int x, int y) const;
+    COLORREF GetPixel(POINT point) const { return GetPixel(point.x, point.y); }
+    COLORREF SetTextColor(COLORREF crColor);
+    COLORREF SetBkColor(COLORREF crColor);
+    COLORREF GetTextColor() const;
+    COLORREF GetBkColor() const;
+
+private:
+    // Stand-ins for the handles that SelectObject and SelectPalette hand back; they own nothing.
+    template <class T> T* Wrap(HGDIOBJ h, std::vector<std::unique_ptr<T>>& wrappers);
+    void ReleaseWrappers();
+    std::vector<std::unique_ptr<CBitmap>> m_bitmapWrappers;
+    std::vector<std::unique_ptr<CPalette>> m_paletteWrappers;
+};

@@ -1,0 +1,124 @@
+// The GDI handle table, the calls common to every GDI object, and colour conversions.
+#include "platform/gdi/GdiData.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+struct CTable {
+    std::mutex lock;
+    // GDI handles start far from the kernel's, so one passed for the other is refused, not misread.
+    uintptr_t nLast = 0x40000000;
+    std::unordered_map<uintptr_t, std::shared_ptr<CGdiData>> objects;
+};
+
+// Left alive at exit: worker threads may still delete bitmaps while statics are destroyed.
+CTable& Table() {
+    static CTable* s_pTable = new CTable;
+    return *s_pTable;
+}
+
+} // namespace
+
+HGDIOBJ CGdiHandleTable::Add(std::shared_ptr<CGdiData> pData) {
+    if (!pData)
+        return nullptr;
+    CTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.lock);
+    t.nLast += 4;
+    t.objects.emplace(t.nLast, std::move(pData));
+    return reinterpret_cast<HGDIOBJ>(t.nLast);
+}
+
+std::shared_ptr<CGdiData> CGdiHandleTable::Find(HGDIOBJ h) {
+    if (!h)
+        return nullptr;
+    CTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.lock);
+    auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
+    return it == t.objects.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<CGdiData> CGdiHandleTable::Remove(HGDIOBJ h) {
+    if (!h)
+        return nullptr;
+    CTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.lock);
+    auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
+    if (it == t.objects.end())
+        return nullptr;
+    std::shared_ptr<CGdiData> pData = std::move(it->second);
+    t.objects.erase(it);
+    return pData;
+}
+
+std::shared_ptr<CBitmapData> LookupBitmap(HBITMAP hBitmap) {
+    return CGdiHandleTable::FindAs<CBitmapData>(hBitmap);
+}
+
+QColor ColorFromColorRef(COLORREF cr) {
+    return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr));
+}
+
+COLORREF ColorRefFromRgb(QRgb rgb) {
+    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+BOOL DeleteObject(HGDIOBJ hObject) {
+    std::shared_ptr<CGdiData> pData = CGdiHandleTable::Find(hObject);
+    if (!pData || dynamic_cast<CDcData*>(pData.get())) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (auto* pBitmap = dynamic_cast<CBitmapData*>(pData.get())) {
+        if (pBitmap->m_bStock)
+            return TRUE;
+        // A bitmap that a DC still draws into stays, as on Windows.
+        if (pBitmap->m_hSelectedInto) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    }
+    CGdiHandleTable::Remove(hObject);
+    return TRUE;
+}
+
+DWORD GetObjectType(HGDIOBJ hObject) {
+    std::shared_ptr<CGdiData> pData = CGdiHandleTable::Find(hObject);
+    if (!pData) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return pData->GetObjectType();
+}
+
+int GetObject(HGDIOBJ hObject, int cbBuffer, LPVOID lpvObject) {
+    std::shared_ptr<CGdiData> pData = CGdiHandleTable::Find(hObject);
+    if (auto* pBitmap = dynamic_cast<CBitmapData*>(pData.get())) {
+        if (!lpvObject)
+            return sizeof(BITMAP);
+        if (cbBuffer < static_cast<int>(sizeof(BITMAP)))
+            return 0;
+        const QImage& image = pBitmap->m_image;
+        BITMAP bm{};
+        bm.bmWidth = image.width();
+        bm.bmHeight = image.height();
+        bm.bmPlanes = 1;
+        bm.bmBitsPixel = static_cast<WORD>(image.depth());
+        // Rows of whole words, as Windows reports them.
+        bm.bmWidthBytes = ((bm.bmWidth * bm.bmBitsPixel + 15) / 16) * 2;
+        *static_cast<BITMAP*>(lpvObject) = bm;
+        return sizeof(BITMAP);
+    }
+    if (auto* pPalette = dynamic_cast<CPaletteData*>(pData.get())) {
+        if (!lpvObject)
+            return sizeof(WORD);
+        if (cbBuffer < static_cast<int>(sizeof(WORD)))
+            return 0;
+        *static_cast<WORD*>(lpvObject) = static_cast<WORD>(pPalette->m_entries.size());
+        return sizeof(WORD);
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+}

@@ -1,0 +1,65 @@
+// What GDI handles name inside the platform: the handle table and the bitmap, palette and DC data.
+#pragma once
+
+#include "platform/gdi/WinGdi.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+// The data behind one GDI handle.
+class CGdiData {
+public:
+    virtual ~CGdiData() = default;
+    virtual DWORD GetObjectType() const = 0;
+};
+
+class CBitmapData : public CGdiData {
+public:
+    explicit CBitmapData(QImage image) : m_image(std::move(image)) {}
+    DWORD GetObjectType() const override { return OBJ_BITMAP; }
+    QImage m_image;
+    HDC m_hSelectedInto = nullptr; // the DC that holds it, if any
+    bool m_bStock = false;         // never deleted
+};
+
+class CPaletteData : public CGdiData {
+public:
+    DWORD GetObjectType() const override { return OBJ_PAL; }
+    std::vector<PALETTEENTRY> m_entries;
+};
+
+// A memory DC draws into its selected bitmap; a painter DC draws with a QPainter that its creator
+// owns (a widget's paint event, a printer).
+class CDcData : public CGdiData {
+public:
+    DWORD GetObjectType() const override { return m_pPainter ? OBJ_DC : OBJ_MEMDC; }
+    QPainter* m_pPainter = nullptr; // not owned
+    HBITMAP m_hBitmap = nullptr;    // selected bitmap of a memory DC
+    HPALETTE m_hPalette = nullptr;
+    COLORREF m_crText = RGB(0, 0, 0);
+    COLORREF m_crBk = RGB(255, 255, 255);
+};
+
+// The GDI handle table. Thread-safe; a handle stays valid until DeleteObject or DeleteDC.
+class CGdiHandleTable {
+public:
+    static HGDIOBJ Add(std::shared_ptr<CGdiData> pData);
+    static std::shared_ptr<CGdiData> Find(HGDIOBJ h);
+    static std::shared_ptr<CGdiData> Remove(HGDIOBJ h);
+    template <class T> static std::shared_ptr<T> FindAs(HGDIOBJ h) {
+        return std::dynamic_pointer_cast<T>(Find(h));
+    }
+};
+
+// For the window layer: a DC over a painter that the caller keeps alive until DeleteDC.
+HDC CreatePainterDC(QPainter* pPainter);
+// The image of a bitmap handle, or null. Other platform units draw into it directly.
+std::shared_ptr<CBitmapData> LookupBitmap(HBITMAP hBitmap);
+// COLORREF and QColor.
+QColor ColorFromColorRef(COLORREF cr);
+COLORREF ColorRefFromRgb(QRgb rgb);

@@ -1,0 +1,69 @@
+// Win32 file and folder functions over the host file system. Every path may be in Windows form
+// (drive Z:, "\") or a POSIX path; paths handed back are in Windows form. Errors go through SetLastError.
+#pragma once
+
+#include "platform/types/WinTypes.h"
+
+#define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(0xFFFFFFFF))
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002
+#define FILE_ATTRIBUTE_SYSTEM 0x00000004
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_COPY_ALLOWED 0x00000002
+
+typedef struct _WIN32_FIND_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    CHAR cFileName[MAX_PATH];
+    CHAR cAlternateFileName[14];
+} WIN32_FIND_DATA, *PWIN32_FIND_DATA, *LPWIN32_FIND_DATA;
+
+// ERROR_ALREADY_EXISTS when the folder exists, ERROR_PATH_NOT_FOUND when its parent does not.
+BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+// ERROR_DIR_NOT_EMPTY for a folder with entries, ERROR_DIRECTORY for a file.
+BOOL RemoveDirectory(LPCSTR lpPathName);
+// FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_READONLY (no write permission for the owner), or
+// FILE_ATTRIBUTE_NORMAL for a plain file; INVALID_FILE_ATTRIBUTES when nothing is there.
+DWORD GetFileAttributes(LPCSTR lpFileName);
+// ERROR_ACCESS_DENIED for a folder.
+BOOL DeleteFile(LPCSTR lpFileName);
+// Fails with ERROR_ALREADY_EXISTS when the target exists; a file may move to another file system.
+BOOL MoveFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
+// MOVEFILE_REPLACE_EXISTING replaces a target file (never a folder); MOVEFILE_COPY_ALLOWED lets a file
+// move to another file system.
+BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+// ERROR_FILE_EXISTS when bFailIfExists and the target exists; ERROR_SHARING_VIOLATION for a file
+// copied onto itself. The copy is written beside the target
+// and renamed over it, so a failed copy leaves an existing target as it was.
+BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
+
+// The temporary folder in Windows form with its trailing "\" ($TMPDIR, else /tmp). Returns the length
+// without the terminator; when the buffer is too small, the size needed with the terminator.
+DWORD GetTempPath(DWORD nBufferLength, LPSTR lpBuffer);
+// With uUnique 0: creates, exclusively, "<folder>\<prefix><4 hex digits>.tmp" (up to three characters
+// of the prefix) and returns its number. Otherwise forms the name from uUnique and creates nothing.
+// lpTempFileName must hold MAX_PATH characters. 0 on failure.
+UINT GetTempFileName(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName);
+// The absolute Windows-form path, with "." and ".." resolved; the file need not exist. lpFilePart, when
+// given, points at the last component in the buffer. Length as GetTempPath.
+DWORD GetFullPathName(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart);
+// The current folder in Windows form. Length as GetTempPath.
+DWORD GetCurrentDirectory(DWORD nBufferLength, LPSTR lpBuffer);
+
+// Searches a folder for names matching the last component of lpFileName, with "*" and "?" matched
+// without regard to letter case ("*.*" matches every name). INVALID_HANDLE_VALUE with
+// ERROR_FILE_NOT_FOUND when nothing matches, ERROR_PATH_NOT_FOUND when the folder does not exist.
+HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData);
+// FALSE with ERROR_NO_MORE_FILES after the last match.
+BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATA lpFindFileData);
+BOOL FindClose(HANDLE hFindFile);

@@ -1,0 +1,46 @@
+// The mouse cursor position. Where the display cannot move the pointer, the last position set is kept.
+#include "platform/user/WinUser.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_mutex;
+POINT g_pos{0, 0};
+
+bool DisplayMovesPointer() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    const QString name = QGuiApplication::platformName();
+    return name != "offscreen" && name != "minimal";
+}
+
+} // namespace
+
+BOOL SetCursorPos(int X, int Y) {
+    {
+        std::lock_guard lock(g_mutex);
+        g_pos = POINT{X, Y};
+    }
+    if (DisplayMovesPointer())
+        QCursor::setPos(X, Y);
+    return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT lpPoint) {
+    if (!lpPoint) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (DisplayMovesPointer()) {
+        QPoint p = QCursor::pos();
+        *lpPoint = POINT{p.x(), p.y()};
+        return TRUE;
+    }
+    std::lock_guard lock(g_mutex);
+    *lpPoint = g_pos;
+    return TRUE;
+}

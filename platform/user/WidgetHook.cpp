@@ -1,0 +1,270 @@
+// Turns the Qt events of a window's widget into window messages, and gives foreign widgets a handle.
+#include "platform/user/WindowTable.h"
+
+#include "platform/user/QtText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMouseEvent>
+
+using namespace orvwin;
+
+namespace {
+
+UINT KeyFlags(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+    UINT n = 0;
+    if (buttons & Qt::LeftButton)
+        n |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        n |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        n |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        n |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        n |= MK_CONTROL;
+    return n;
+}
+
+UINT MouseMessage(QEvent::Type type, Qt::MouseButton button) {
+    const bool bRight = button == Qt::RightButton;
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        return bRight ? WM_RBUTTONDOWN : button == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+    case QEvent::MouseButtonRelease:
+        return bRight ? WM_RBUTTONUP : button == Qt::MiddleButton ? WM_MBUTTONUP : WM_LBUTTONUP;
+    case QEvent::MouseButtonDblClick:
+        return bRight ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+    default:
+        return WM_MOUSEMOVE;
+    }
+}
+
+// Virtual-key codes: letters and digits are their upper-case characters; the rest by table.
+UINT VirtualKey(int nKey) {
+    if ((nKey >= Qt::Key_A && nKey <= Qt::Key_Z) || (nKey >= Qt::Key_0 && nKey <= Qt::Key_9))
+        return static_cast<UINT>(nKey);
+    if (nKey >= Qt::Key_F1 && nKey <= Qt::Key_F24)
+        return 0x70 + static_cast<UINT>(nKey - Qt::Key_F1);
+    switch (nKey) {
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Tab:
+        return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 0x0D;
+    case Qt::Key_Shift:
+        return 0x10;
+    case Qt::Key_Control:
+        return 0x11;
+    case Qt::Key_Alt:
+        return 0x12;
+    case Qt::Key_Escape:
+        return 0x1B;
+    case Qt::Key_Space:
+        return 0x20;
+    case Qt::Key_PageUp:
+        return 0x21;
+    case Qt::Key_PageDown:
+        return 0x22;
+    case Qt::Key_End:
+        return 0x23;
+    case Qt::Key_Home:
+        return 0x24;
+    case Qt::Key_Left:
+        return 0x25;
+    case Qt::Key_Up:
+        return 0x26;
+    case Qt::Key_Right:
+        return 0x27;
+    case Qt::Key_Down:
+        return 0x28;
+    case Qt::Key_Insert:
+        return 0x2D;
+    case Qt::Key_Delete:
+        return 0x2E;
+    default:
+        return 0;
+    }
+}
+
+class CWidgetHook : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+        auto* pWidget = static_cast<QWidget*>(pObject);
+        PWINDOW pRecord = FindWindowRecord(pWidget);
+        if (!pRecord || pRecord->bDestroying || pRecord->pWidget != pWidget)
+            return false;
+        const HWND hWnd = pRecord->hWnd;
+        bool bDefault = true;
+        switch (pEvent->type()) {
+        case QEvent::Close:
+            // A foreign widget closes its own way; its window goes when the widget does.
+            if (!pRecord->bOwnsWidget)
+                return false;
+            SendFromQt(hWnd, WM_CLOSE, 0, 0, &bDefault);
+            // The window decides: DefWindowProc destroys it, a handler that declines keeps it.
+            pEvent->ignore();
+            return true;
+        case QEvent::Resize: {
+            RECT rc{};
+            GetClientRect(hWnd, &rc);
+            if (pRecord->lastSize != CSize(rc.right, rc.bottom)) {
+                pRecord->lastSize = CSize(rc.right, rc.bottom);
+                UINT nType = pWidget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+                SendFromQt(hWnd, WM_SIZE, nType, MAKELPARAM(rc.right, rc.bottom), &bDefault);
+            }
+            return false;
+        }
+        case QEvent::Move: {
+            QPoint pos = pWidget->isWindow() ? pWidget->geometry().topLeft() : pWidget->pos();
+            if (pRecord->lastPos != CPoint(pos.x(), pos.y())) {
+                pRecord->lastPos = CPoint(pos.x(), pos.y());
+                SendFromQt(hWnd, WM_MOVE, 0, MAKELPARAM(pos.x(), pos.y()), &bDefault);
+            }
+            return false;
+        }
+        case QEvent::WindowStateChange:
+            if (pWidget->isMinimized())
+                SendFromQt(hWnd, WM_SIZE, SIZE_MINIMIZED, 0, &bDefault);
+            return false;
+        case QEvent::Paint:
+            SendFromQt(hWnd, WM_PAINT, 0, 0, &bDefault);
+            return !bDefault;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+            QPoint p = pMouse->position().toPoint();
+            if (QWidget* pClient = ClientWidgetFromHwnd(hWnd); pClient && pClient != pWidget)
+                p = pClient->mapFrom(pWidget, p);
+            SendFromQt(hWnd, MouseMessage(pEvent->type(), pMouse->button()),
+                       KeyFlags(pMouse->modifiers(), pMouse->buttons() | pMouse->button()),
+                       MAKELPARAM(p.x(), p.y()), &bDefault);
+            return !bDefault;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* pKey = static_cast<QKeyEvent*>(pEvent);
+            const bool bDown = pEvent->type() == QEvent::KeyPress;
+            UINT nVirtual = VirtualKey(pKey->key());
+            bool bHandled = false;
+            if (nVirtual) {
+                LPARAM lFlags = MAKELPARAM(1, bDown ? 0 : 0xC000);
+                SendFromQt(hWnd, bDown ? WM_KEYDOWN : WM_KEYUP, nVirtual, lFlags, &bDefault);
+                bHandled = !bDefault;
+            }
+            QByteArray text = pKey->text().toLatin1();
+            if (bDown && !bHandled && text.size() == 1 && IsWindow(hWnd)) {
+                SendFromQt(hWnd, WM_CHAR, static_cast<BYTE>(text[0]), MAKELPARAM(1, 0), &bDefault);
+                bHandled = !bDefault;
+            }
+            return bHandled;
+        }
+        case QEvent::ContextMenu: {
+            QPoint p = static_cast<QContextMenuEvent*>(pEvent)->globalPos();
+            SendFromQt(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(p.x(), p.y()),
+                       &bDefault);
+            return !bDefault;
+        }
+        case QEvent::FocusIn:
+            SendFromQt(hWnd, WM_SETFOCUS, 0, 0, &bDefault);
+            return false;
+        case QEvent::FocusOut:
+            SendFromQt(hWnd, WM_KILLFOCUS, 0, 0, &bDefault);
+            return false;
+        case QEvent::WindowActivate:
+            for (PWINDOW pOwner = FindWindowRecord(pRecord->hWndOwner); pOwner;
+                 pOwner = FindWindowRecord(pOwner->hWndOwner))
+                pOwner->hWndLastActivePopup = hWnd;
+            SendFromQt(hWnd, WM_ACTIVATE, WA_ACTIVE, 0, &bDefault);
+            return false;
+        case QEvent::WindowDeactivate:
+            SendFromQt(hWnd, WM_ACTIVATE, WA_INACTIVE, 0, &bDefault);
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
+CWidgetHook* Hook() {
+    static QPointer<CWidgetHook> s_pHook;
+    if (!s_pHook)
+        s_pHook = new CWidgetHook(QCoreApplication::instance());
+    return s_pHook;
+}
+
+// A widget that Qt deletes takes its window with it.
+void WidgetGone(HWND hWnd) {
+    PWINDOW pRecord = FindWindowRecord(hWnd);
+    if (!pRecord)
+        return;
+    pRecord->bWidgetGone = true;
+    if (!pRecord->bDestroying)
+        DestroyWindow(hWnd);
+}
+
+} // namespace
+
+namespace orvwin {
+
+void HookWidget(QWidget* pWidget, HWND hWnd) {
+    pWidget->setProperty("orvanta.hwnd", QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(hWnd)));
+    pWidget->installEventFilter(Hook());
+    QObject::connect(pWidget, &QObject::destroyed, Hook(), [hWnd] { WidgetGone(hWnd); });
+    if (auto* pMain = qobject_cast<QMainWindow*>(pWidget); pMain && pMain->centralWidget())
+        pMain->centralWidget()->setMouseTracking(false);
+}
+
+void UnhookWidget(QWidget* pWidget) {
+    pWidget->removeEventFilter(Hook());
+    QObject::disconnect(pWidget, &QObject::destroyed, Hook(), nullptr);
+    pWidget->setProperty("orvanta.hwnd", QVariant());
+}
+
+} // namespace orvwin
+
+HWND AttachWidget(QWidget* pWidget) {
+    if (!pWidget || !OnGuiThread())
+        return nullptr;
+    if (HWND hWnd = HwndFromWidget(pWidget))
+        return hWnd;
+    auto pRecord = std::make_shared<CWindowRecord>();
+    pRecord->hWnd = NewWindowHandle();
+    pRecord->nThreadId = CurrentThreadId();
+    pRecord->pQueue = CurrentQueue();
+    pRecord->pfnWndProc = &DefWindowProc;
+    pRecord->pWidget = pWidget;
+    pRecord->strText = AfxFromQString(pWidget->windowTitle());
+    pRecord->dwStyle = pWidget->isWindow() ? WS_POPUP : WS_CHILD;
+    // The nearest platform window up the chain is its parent (child) or owner (window).
+    for (QWidget* pUp = pWidget->parentWidget(); pUp; pUp = pUp->parentWidget()) {
+        if (HWND hUp = HwndFromWidget(pUp)) {
+            if (pWidget->isWindow()) {
+                while (PWINDOW pTop = FindWindowRecord(hUp)) {
+                    if (!pTop->hWndParent)
+                        break;
+                    hUp = pTop->hWndParent;
+                }
+                pRecord->hWndOwner = hUp;
+            } else {
+                pRecord->hWndParent = hUp;
+                if (PWINDOW pParent = FindWindowRecord(hUp))
+                    pParent->children.push_back(pRecord->hWnd);
+            }
+            break;
+        }
+    }
+    AddWindowRecord(pRecord);
+    HookWidget(pWidget, pRecord->hWnd);
+    return pRecord->hWnd;
+}
