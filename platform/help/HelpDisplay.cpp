@@ -68,7 +68,8 @@ public:
         pLayout->setContentsMargins(0, 0, 0, 0);
         pLayout->addWidget(pSplitter);
         resize(640, 420);
-        QObject::connect(m_pList, &QListWidget::currentRowChanged, m_pList, [this](int nRow) { ShowRow(nRow); });
+        QObject::connect(m_pList, &QListWidget::currentRowChanged, m_pList,
+                         [this](int nRow) { ShowRow(nRow); });
     }
 
     void Show(const CString& strFile, const CHelpFile& file, DWORD nContext) {

@@ -14,8 +14,8 @@ public:
     ~CAniBar() override;
 
     // The table of animation resource pairs ends with a pair of zeros (at most 64 pairs are read).
-    BOOL Create(CFrameWnd* pDockFrame, CFrameWnd* pOwnerFrame, const ANIRESID* pAniIDs, LPCSTR lpszTitle, UINT nID,
-                DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP);
+    BOOL Create(CFrameWnd* pDockFrame, CFrameWnd* pOwnerFrame, const ANIRESID* pAniIDs, LPCSTR lpszTitle,
+                UINT nID, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP);
 
     void StartAnimation();
     void StopAnimation();

@@ -56,7 +56,8 @@ void CAnimationWidget::paintEvent(QPaintEvent*) {
         painter.drawArc(rc, nStart, 90 * 16);
     } else if (bError) {
         painter.setPen(QPen(Qt::white, std::max(1.5, rc.width() / 10)));
-        const QRectF rcCross = rc.adjusted(rc.width() * 0.3, rc.height() * 0.3, -rc.width() * 0.3, -rc.height() * 0.3);
+        const QRectF rcCross =
+            rc.adjusted(rc.width() * 0.3, rc.height() * 0.3, -rc.width() * 0.3, -rc.height() * 0.3);
         painter.drawLine(rcCross.topLeft(), rcCross.bottomRight());
         painter.drawLine(rcCross.topRight(), rcCross.bottomLeft());
     }

@@ -127,9 +127,13 @@ int CComboBar::SetCurSel(int nIndex) {
     return nIndex;
 }
 
-int CComboBar::GetCurSel() const { return m_pCombo != nullptr ? m_pCombo->currentIndex() : -1; }
+int CComboBar::GetCurSel() const {
+    return m_pCombo != nullptr ? m_pCombo->currentIndex() : -1;
+}
 
-int CComboBar::GetEntryCount() const { return m_pCombo != nullptr ? m_pCombo->count() : 0; }
+int CComboBar::GetEntryCount() const {
+    return m_pCombo != nullptr ? m_pCombo->count() : 0;
+}
 
 CString CComboBar::GetEntryText(int nIndex) const {
     if (m_pCombo == nullptr || nIndex < 0 || nIndex >= m_pCombo->count())

@@ -49,7 +49,9 @@ CControlBar::CControlBar() = default;
 
 CControlBar::~CControlBar() = default;
 
-QWidget* CControlBar::GetBarWidget() const { return WidgetFromHwnd(GetSafeHwnd()); }
+QWidget* CControlBar::GetBarWidget() const {
+    return WidgetFromHwnd(GetSafeHwnd());
+}
 
 BOOL CControlBar::CreateBar(LPCSTR lpszClass, CFrameWnd* pDockFrame, CFrameWnd* pOwnerFrame, LPCSTR lpszTitle,
                             DWORD dwStyle, UINT nID) {
@@ -71,7 +73,7 @@ BOOL CControlBar::CreateBar(LPCSTR lpszClass, CFrameWnd* pDockFrame, CFrameWnd* 
     } else if (auto* pToolBar = qobject_cast<QToolBar*>(pWidget)) {
         pToolBar->setAllowedAreas(Qt::TopToolBarArea);
         pMain->addToolBar((dwStyle & CBRS_ALIGN_BOTTOM) && !(dwStyle & CBRS_ALIGN_TOP) ? Qt::BottomToolBarArea
-                                                                                        : Qt::TopToolBarArea,
+                                                                                       : Qt::TopToolBarArea,
                           pToolBar);
     } else {
         DestroyWindow();

@@ -74,8 +74,8 @@ public:
 protected:
     // Makes the bar's window of the window class in pDockFrame, docked at the top (tool bars) or set
     // as the frame's status bar. Called by the derived Create.
-    BOOL CreateBar(LPCSTR lpszClass, CFrameWnd* pDockFrame, CFrameWnd* pOwnerFrame, LPCSTR lpszTitle, DWORD dwStyle,
-                   UINT nID);
+    BOOL CreateBar(LPCSTR lpszClass, CFrameWnd* pDockFrame, CFrameWnd* pOwnerFrame, LPCSTR lpszTitle,
+                   DWORD dwStyle, UINT nID);
 
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();

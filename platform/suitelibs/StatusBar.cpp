@@ -29,7 +29,8 @@ void RegisterStatusBarClass() {
 // Pane texts come from the program's string table.
 CString IndicatorText(UINT nID) {
     char szText[256];
-    if (nID == ID_SEPARATOR || LoadString(GetModuleHandle(nullptr), nID, szText, static_cast<int>(sizeof(szText))) <= 0)
+    if (nID == ID_SEPARATOR ||
+        LoadString(GetModuleHandle(nullptr), nID, szText, static_cast<int>(sizeof(szText))) <= 0)
         return CString();
     return CString(szText);
 }

@@ -20,7 +20,8 @@ public:
     ~CStatusBar() override;
 
     // pParentWnd must be a frame; the bar becomes its status bar.
-    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
+                UINT nID = AFX_IDW_STATUS_BAR);
 
     // One pane per id. Id 0 (ID_SEPARATOR) is a pane without a text of its own; the first pane
     // stretches and shows the frame's messages (the window text). Other ids start with their string

@@ -164,7 +164,8 @@ CToolBar::~CToolBar() {
         DestroyWindow();
 }
 
-BOOL CToolBar::Create(CFrameWnd* pDockFrame, CFrameWnd* pOwnerFrame, LPCSTR lpszTitle, UINT nID, DWORD dwStyle) {
+BOOL CToolBar::Create(CFrameWnd* pDockFrame, CFrameWnd* pOwnerFrame, LPCSTR lpszTitle, UINT nID,
+                      DWORD dwStyle) {
     RegisterToolBarClass();
     if (!CreateBar(ORV_TOOLBAR_CLASS, pDockFrame, pOwnerFrame, lpszTitle, dwStyle & ~WS_VISIBLE, nID))
         return FALSE;
@@ -176,11 +177,14 @@ BOOL CToolBar::Create(CFrameWnd* pDockFrame, CFrameWnd* pOwnerFrame, LPCSTR lpsz
     return TRUE;
 }
 
-QToolBar* CToolBar::GetToolBarWidget() const { return qobject_cast<QToolBar*>(GetBarWidget()); }
+QToolBar* CToolBar::GetToolBarWidget() const {
+    return qobject_cast<QToolBar*>(GetBarWidget());
+}
 
 void CToolBar::SetImageTable(UINT nBitmapID, const UINT* pIDs, int nIDs) {
     m_nBitmapID = nBitmapID;
-    m_imageIDs.assign(pIDs != nullptr && nIDs > 0 ? pIDs : nullptr, pIDs != nullptr && nIDs > 0 ? pIDs + nIDs : nullptr);
+    m_imageIDs.assign(pIDs != nullptr && nIDs > 0 ? pIDs : nullptr,
+                      pIDs != nullptr && nIDs > 0 ? pIDs + nIDs : nullptr);
 }
 
 void CToolBar::AppendButton(UINT nID, HICON /*hIcon*/, const CString& strLabel, const CString& strTip) {

@@ -24,7 +24,9 @@ QMainWindow* MainWindowOf(CFrameWnd* pFrame) {
 
 CToolBarArray::CToolBarArray() = default;
 
-CToolBarArray::~CToolBarArray() { Destroy(); }
+CToolBarArray::~CToolBarArray() {
+    Destroy();
+}
 
 BOOL CToolBarArray::Create(CFrameWnd* pParent, UINT nBitmapID, const UINT* pButtons, int nButtons,
                            CFrameWnd* pOwner) {
@@ -41,11 +43,14 @@ BOOL CToolBarArray::Create(CFrameWnd* pParent, UINT nBitmapID, const UINT* pButt
     return TRUE;
 }
 
-UINT CToolBarArray::NextBarID() const { return AFX_IDW_TOOLBAR + 0x10 + static_cast<UINT>(m_bars.size()); }
+UINT CToolBarArray::NextBarID() const {
+    return AFX_IDW_TOOLBAR + 0x10 + static_cast<UINT>(m_bars.size());
+}
 
 CString CToolBarArray::UniqueName(ToolBarRecord::Kind nKind, const CString& strTitle) const {
     static const char* const kKinds[] = {"ToolBar", "ComboBar", "AniBar"};
-    const CString strBase = CString(m_pOwner != nullptr ? "InPlace." : "Main.") + kKinds[nKind] + ":" + strTitle;
+    const CString strBase =
+        CString(m_pOwner != nullptr ? "InPlace." : "Main.") + kKinds[nKind] + ":" + strTitle;
     CString strName = strBase;
     for (int n = 2;; ++n) {
         bool bTaken = false;
@@ -60,7 +65,7 @@ CString CToolBarArray::UniqueName(ToolBarRecord::Kind nKind, const CString& strT
 int CToolBarArray::AddBar(std::unique_ptr<CToolBar> pBar, ToolBarRecord record) {
     if (record.strName.IsEmpty())
         record.strName = UniqueName(record.nKind, record.nKind == ToolBarRecord::kComboBar ? record.strExtra
-                                                                                          : record.strTitle);
+                                                                                           : record.strTitle);
     if (QWidget* pWidget = pBar->GetBarWidget())
         pWidget->setObjectName(QString::fromUtf8(record.strName.GetString()));
     m_bars.push_back(Entry{std::move(pBar), std::move(record)});
@@ -141,7 +146,8 @@ BOOL CToolBarArray::ApplyState(const CToolBarState& state) {
         int nIndex = -1;
         switch (record.nKind) {
         case ToolBarRecord::kToolBar:
-            nIndex = AddToolBar(record.strTitle, record.buttons.data(), static_cast<int>(record.buttons.size()));
+            nIndex =
+                AddToolBar(record.strTitle, record.buttons.data(), static_cast<int>(record.buttons.size()));
             break;
         case ToolBarRecord::kComboBar:
             nIndex = AddComboBar(record.strTitle, record.strExtra);
@@ -165,8 +171,9 @@ BOOL CToolBarArray::ApplyState(const CToolBarState& state) {
             pWidget->setObjectName(QString::fromUtf8(record.strName.GetString()));
     }
     if (QMainWindow* pMain = MainWindowOf(m_pParent); pMain != nullptr && !state.strLayout.empty())
-        pMain->restoreState(QByteArray(state.strLayout.data(), static_cast<qsizetype>(state.strLayout.size())),
-                            kLayoutVersion);
+        pMain->restoreState(
+            QByteArray(state.strLayout.data(), static_cast<qsizetype>(state.strLayout.size())),
+            kLayoutVersion);
     return TRUE;
 }
 

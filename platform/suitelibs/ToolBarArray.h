@@ -21,7 +21,8 @@ public:
     // pParent when null). The bitmap and its command table give the buttons their images. Nonzero when
     // pParent is a frame with a window. pOwner set means in-place bars, whose state is kept apart from
     // the main frame's.
-    BOOL Create(CFrameWnd* pParent, UINT nBitmapID, const UINT* pButtons, int nButtons, CFrameWnd* pOwner = nullptr);
+    BOOL Create(CFrameWnd* pParent, UINT nBitmapID, const UINT* pButtons, int nButtons,
+                CFrameWnd* pOwner = nullptr);
 
     // Each returns the new bar's index, or -1. Button id 0 is a separator; the animation table ends with
     // a pair of zeros. There is at most one combo bar and one animated bar.

@@ -44,7 +44,9 @@ BOOL CStatusAnimation::IsAnimating() const {
     }
 }
 
-BOOL CStatusAnimation::IsProgressShown() const { return m_nHigh > m_nLow; }
+BOOL CStatusAnimation::IsProgressShown() const {
+    return m_nHigh > m_nLow;
+}
 
 void CStatusAnimation::Apply() {
     if (CAnimationWidget* pWidget = m_pBar->m_pAnimWidget) {

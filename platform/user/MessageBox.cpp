@@ -29,10 +29,14 @@ struct ButtonText {
 };
 
 const ButtonText kButtons[] = {
-    {IDOK, "OK", QMessageBox::AcceptRole},          {IDCANCEL, "Cancel", QMessageBox::RejectRole},
-    {IDABORT, "&Abort", QMessageBox::RejectRole},   {IDRETRY, "&Retry", QMessageBox::AcceptRole},
-    {IDIGNORE, "&Ignore", QMessageBox::AcceptRole}, {IDYES, "&Yes", QMessageBox::YesRole},
-    {IDNO, "&No", QMessageBox::NoRole},             {IDTRYAGAIN, "&Try Again", QMessageBox::AcceptRole},
+    {IDOK, "OK", QMessageBox::AcceptRole},
+    {IDCANCEL, "Cancel", QMessageBox::RejectRole},
+    {IDABORT, "&Abort", QMessageBox::RejectRole},
+    {IDRETRY, "&Retry", QMessageBox::AcceptRole},
+    {IDIGNORE, "&Ignore", QMessageBox::AcceptRole},
+    {IDYES, "&Yes", QMessageBox::YesRole},
+    {IDNO, "&No", QMessageBox::NoRole},
+    {IDTRYAGAIN, "&Try Again", QMessageBox::AcceptRole},
     {IDCONTINUE, "&Continue", QMessageBox::AcceptRole},
 };
 

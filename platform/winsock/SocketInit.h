@@ -4,7 +4,8 @@
 #include "platform/types/WinTypes.h"
 
 #ifndef MAKEWORD
-#define MAKEWORD(a, b) (static_cast<WORD>((static_cast<BYTE>(a)) | (static_cast<WORD>(static_cast<BYTE>(b)) << 8)))
+#define MAKEWORD(a, b)                                                                                       \
+    (static_cast<WORD>((static_cast<BYTE>(a)) | (static_cast<WORD>(static_cast<BYTE>(b)) << 8)))
 #endif
 
 #define WSADESCRIPTION_LEN 256

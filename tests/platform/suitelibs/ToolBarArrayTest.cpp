@@ -8,7 +8,10 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <memory>
 #include <vector>
@@ -31,6 +34,14 @@ public:
     void OnUpdateOpen(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
     void OnUpdateSave(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bSaveEnabled); }
     void OnUpdateStop(CCmdUI* pCmdUI) { pCmdUI->SetCheck(1); }
+    // What the main frame does: the array answers the tool-tip request.
+    BOOL OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
+        *pResult = 0;
+        m_toolTipIds.push_back(static_cast<UINT>(pNMHDR->idFrom));
+        return m_pBars != nullptr && m_pBars->GetToolTipText(pNMHDR);
+    }
+    CToolBarArray* m_pBars = nullptr;
+    std::vector<UINT> m_toolTipIds;
     // Frames delete themselves after their window; the test owns this one.
     void PostNcDestroy() override {}
 
@@ -44,6 +55,7 @@ ON_COMMAND(32798, OnStop)
 ON_UPDATE_COMMAND_UI(57601, OnUpdateOpen)
 ON_UPDATE_COMMAND_UI(57603, OnUpdateSave)
 ON_UPDATE_COMMAND_UI(32798, OnUpdateStop)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXT, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 class ToolBarArrayTest : public IsolatedTest {
@@ -92,8 +104,9 @@ TEST_F(ToolBarArrayTest, AddsBarsAndFindsButtonsByCommand) {
     // What the in-place frame does with the file commands.
     for (UINT nID : {57600u, 57601u, 57602u, 57603u, 57604u}) {
         const int nIndex = pMain->CommandToIndex(nID);
-        if (nIndex >= 0)
+        if (nIndex >= 0) {
             EXPECT_TRUE(pMain->DeleteButton(nIndex));
+        }
     }
     EXPECT_EQ(pMain->GetCount(), 7);
     EXPECT_EQ(pMain->GetItemID(0), 32788u);
@@ -171,6 +184,17 @@ TEST_F(ToolBarArrayTest, ToolTipsComeFromTheCommandStringOrTheButtonText) {
     }
     NMHDR other{nullptr, 57601, 0};
     EXPECT_FALSE(bars.GetToolTipText(&other));
+
+    // Hovering a button asks the owner frame for the text.
+    m_pFrame->m_pBars = &bars;
+    CToolBar* pMain = bars.GetToolBar(0);
+    auto* pToolBar = qobject_cast<QToolBar*>(pMain->GetBarWidget());
+    QWidget* pButton = pToolBar->widgetForAction(pMain->GetButtonAction(pMain->CommandToIndex(57601)));
+    ASSERT_NE(pButton, nullptr);
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), QPoint(2, 2));
+    QCoreApplication::sendEvent(pButton, &help);
+    EXPECT_EQ(m_pFrame->m_toolTipIds, std::vector<UINT>{57601});
+    EXPECT_EQ(QToolTip::text(), "Open");
 }
 
 TEST_F(ToolBarArrayTest, ToggleHidesTheShownBarsAndShowsTheSameOnesAgain) {

@@ -66,10 +66,10 @@ TEST(ToolBarState, DamagedHeadersAndCountsAreRefused) {
         size_t nOffset;
         std::string bytes;
     } cases[] = {
-        {0, "X"},                                // magic
-        {4, std::string("\x02\x00\x00\x00", 4)}, // version
-        {8, std::string("\xff\xff\xff\xff", 4)}, // bar count
-        {12, std::string("\x07", 1)},            // kind
+        {0, "X"},                                 // magic
+        {4, std::string("\x02\x00\x00\x00", 4)},  // version
+        {8, std::string("\xff\xff\xff\xff", 4)},  // bar count
+        {12, std::string("\x07", 1)},             // kind
         {13, std::string("\xff\xff\xff\x7f", 4)}, // name length beyond the data
     };
     for (const Case& c : cases) {

@@ -113,7 +113,8 @@ TEST_F(WSStatusBarTest, AnimationPartDrivesTheProgressAndAnimationPanes) {
     struct Case {
         int nMode;
         BOOL bAnimating;
-    } cases[] = {{0, FALSE}, {1, TRUE}, {2, TRUE}, {3, FALSE}, {4, TRUE}, {5, TRUE}, {6, FALSE}, {7, TRUE}, {8, FALSE}};
+    } cases[] = {{0, FALSE}, {1, TRUE},  {2, TRUE}, {3, FALSE}, {4, TRUE},
+                 {5, TRUE},  {6, FALSE}, {7, TRUE}, {8, FALSE}};
     for (const Case& c : cases) {
         anim.SetMode(c.nMode, 0);
         EXPECT_EQ(anim.IsAnimating(), c.bAnimating) << c.nMode;

@@ -135,7 +135,8 @@ TEST_F(MessageBoxTest, LogFileGetsOneLinePerBoxAndTheDefaultButtonAnswers) {
 
     EXPECT_EQ(MessageBox(nullptr, "Socket initialization failed.", "web", MB_OK), IDOK);
     EXPECT_EQ(MessageBox(nullptr, "Line one\r\nLine two", "gopher", MB_YESNO | MB_DEFBUTTON2), IDNO);
-    EXPECT_EQ(MessageBox(nullptr, "Cancel?", "archie", MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION), IDCANCEL);
+    EXPECT_EQ(MessageBox(nullptr, "Cancel?", "archie", MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION),
+              IDCANCEL);
 
     const std::vector<std::string> lines = ReadLines(log);
     ASSERT_EQ(lines.size(), 3u);
