@@ -64,8 +64,9 @@ TEST(HelpFile, HeaderEdgeCases) {
         file.Parse(std::string("[99]\n") + c.pszLine + "\nbody\n");
         const bool bHeader = file.GetTopics().size() == 2;
         EXPECT_EQ(bHeader, c.bHeader) << c.pszLine;
-        if (bHeader && c.bHeader)
+        if (bHeader && c.bHeader) {
             EXPECT_NE(file.FindTopic(c.nContext), nullptr) << c.pszLine;
+        }
     }
 }
 

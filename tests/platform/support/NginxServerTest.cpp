@@ -1,5 +1,6 @@
 // The nginx peer of the HTTP tests comes up on loopback, serves its site and goes away again.
 #include "tests/support/NginxServer.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -61,4 +62,16 @@ TEST(NginxServerTest, ServesPagesCredentialsAndRedirects) {
 
     server.Stop();
     EXPECT_EQ(Fetch(nPort, "GET / HTTP/1.0\r\n\r\n"), "");
+}
+
+TEST(ScriptedServerTest, RecordsRequestsAndSendsTheScript) {
+    CScriptedServer server;
+    ASSERT_TRUE(server.Start());
+    server.Queue("HTTP/1.0 200 OK\r\n\r\nbody");
+    server.Queue(CScriptedServer::Reply{"", true});
+    std::string strPost = "POST /form HTTP/1.0\r\nContent-Length: 5\r\n\r\nab=cd";
+    EXPECT_EQ(Fetch(server.GetPort(), strPost), "HTTP/1.0 200 OK\r\n\r\nbody");
+    EXPECT_EQ(Fetch(server.GetPort(), "GET / HTTP/1.0\r\n\r\n"), "");
+    ASSERT_TRUE(server.WaitForRequests(2, 5000));
+    EXPECT_EQ(server.GetRequests()[0], strPost);
 }
