@@ -1,11 +1,28 @@
 // CWebApp: the web browser's application object.
 #include "WEB/WebApp.h"
 
+#include "WEB/WebDoc.h"
+#include "WEB/WebFrame.h"
+#include "WEB/WebView.h"
+#include "WEB/res/WebResources.h"
+#include "framework/OleBase/OleBaseFrame.h"
 #include "framework/OleBase/RegistryKey.h"
+#include "platform/classlib/SingleDocTemplate.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/user/FrameWnd.h"
 
+// The web browser's OLE class id.
+extern const CLSID clsid = {0x39347180, 0x5896, 0x11CE, {0x9C, 0xD1, 0x00, 0x00, 0xC0, 0x3A, 0x4A, 0x87}};
+
+namespace {
+
+// The menu and accelerators shown while another program's document is active in place in the browser.
+const UINT IDR_WEBTYPE_CNTR_IP = 143;
+
+} // namespace
+
 CWebApp::CWebApp() {
+    AfxRegisterResourceTable(GetWebResourceTable());
     AddSchemeWildcard('*', 1, -1, "a-z", "0-9", "-", nullptr);
     AddSchemeWildcard('$', 0, -1, "0-9", nullptr);
     AddSchemeWildcard('#', 0, -1, "a-z", "0-9", "$_-.+", "!*'(),", "%", ";:@&=", "~[]{}|\\^`", nullptr);
@@ -41,18 +58,18 @@ void CWebApp::WriteFirstRunSettings() {
 BOOL CWebApp::InitInstance() {
     CreateWebFolders();
     WriteFirstRunSettings();
+    Enable3dControls();
+    LoadStdProfileSettings(4);
+
+    auto* pTemplate = new CSingleDocTemplate(IDR_WEBTYPE, RUNTIME_CLASS(CWebDoc), RUNTIME_CLASS(CWebFrame),
+                                             RUNTIME_CLASS(CWebView));
+    RegisterDocTemplate(pTemplate, RUNTIME_CLASS(COleBaseFrame), "Connect");
+    pTemplate->SetContainerInfo(IDR_WEBTYPE_CNTR_IP);
     if (m_bStartWithoutUI)
         return TRUE;
 
-    // The browser's own frame, document and view come with the document template; until then the
-    // program shows a plain main window.
-    auto* pFrame = new CFrameWnd;
-    if (!pFrame->Create(nullptr, "web")) {
-        delete pFrame;
-        return FALSE;
-    }
-    m_pMainWnd = pFrame;
-    pFrame->ShowWindow(m_nCmdShow);
-    pFrame->UpdateWindow();
+    OnFileNew();
+    if (m_pMainWnd)
+        m_pMainWnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     return TRUE;
 }

@@ -1,6 +1,8 @@
 // COleBaseApp: the start-up every internet program shares.
 #include "framework/OleBase/OleBaseApp.h"
 
+#include "framework/OleBase/BaseFrame.h"
+
 #include "framework/OleBase/PathUtils.h"
 #include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/SoundEvents.h"
@@ -310,8 +312,12 @@ void COleBaseApp::SetFrameBars(CFrameWnd* pBarFrame, CFrameWnd* pDockFrame, CToo
     m_pStatusBar = pStatusBar;
 }
 
-int COleBaseApp::AddToolBar(const UINT* pButtons, int nButtons, const char* pszTitle, UINT /*nDockBarID*/,
-                            LPCRECT /*pRect*/) {
+int COleBaseApp::AddToolBar(const UINT* pButtons, int nButtons, const char* pszTitle, UINT nDockBarID,
+                            LPCRECT pRect) {
+    if (!m_pDockFrame) {
+        if (auto* pMainFrame = dynamic_cast<CBaseFrame*>(m_pBarFrame))
+            return pMainFrame->AddToolBar(pButtons, nButtons, pszTitle, nDockBarID, pRect);
+    }
     if (!m_pToolBars)
         return -1;
     int nIndex = m_pToolBars->AddToolBar(pszTitle, pButtons, nButtons);
@@ -324,10 +330,12 @@ int COleBaseApp::AddToolBar(const UINT* pButtons, int nButtons, const char* pszT
     return nIndex;
 }
 
-int COleBaseApp::AddAniBar(const ANIRESID* pAniResIDs, const char* pszTitle, UINT /*nDockBarID*/,
-                           LPCRECT /*pRect*/) {
+int COleBaseApp::AddAniBar(const ANIRESID* pAniResIDs, const char* pszTitle, UINT nDockBarID,
+                           LPCRECT pRect) {
     if (m_pDockFrame)
         return 0;
+    if (auto* pMainFrame = dynamic_cast<CBaseFrame*>(m_pBarFrame))
+        return pMainFrame->AddAniBar(pAniResIDs, pszTitle, nDockBarID, pRect);
     if (!m_pToolBars)
         return -1;
     int nIndex = m_pToolBars->AddAniBar(pAniResIDs, pszTitle);
@@ -338,9 +346,11 @@ int COleBaseApp::AddAniBar(const ANIRESID* pAniResIDs, const char* pszTitle, UIN
     return nIndex;
 }
 
-int COleBaseApp::AddComboBar(const char* pszLabel, const char* pszText, UINT /*nDockBarID*/, LPCRECT /*pRect*/) {
+int COleBaseApp::AddComboBar(const char* pszLabel, const char* pszText, UINT nDockBarID, LPCRECT pRect) {
     if (m_pDockFrame)
         return 0;
+    if (auto* pMainFrame = dynamic_cast<CBaseFrame*>(m_pBarFrame))
+        return pMainFrame->AddComboBar(pszLabel, pszText, nDockBarID, pRect);
     if (!m_pToolBars)
         return -1;
     int nIndex = m_pToolBars->AddComboBar(pszLabel, pszText);
@@ -360,6 +370,9 @@ CComboBar* COleBaseApp::GetComboBar() const {
 }
 
 void COleBaseApp::ShowTipOfTheDay() {
+    // Checked before the read, which would create "General" again after an unregister run removed it.
+    if (m_bStartWithoutUI)
+        return;
     CRegistryKey general(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
     if (general.ReadDWORD(CString("TipOfTheDay")) != 1 || m_bStartWithoutUI || m_nFirstTip == -1 || m_nTips == 0)
         return;

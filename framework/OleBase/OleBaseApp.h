@@ -5,6 +5,7 @@
 #include "framework/OleBase/SchemeRegistration.h"
 #include "platform/classlib/String.h"
 #include "platform/classlib/WinApp.h"
+#include "platform/ole/OleTemplateServer.h"
 #include "platform/user/CmdTarget.h"
 
 class CFrameWnd;
@@ -12,7 +13,12 @@ class CToolBarArray;
 class CWSStatusBar;
 class CAniBar;
 class CComboBar;
+class CDocTemplate;
 struct ANIRESID;
+struct CRuntimeClass;
+
+// The program's OLE class id; every program defines it.
+extern const CLSID clsid;
 
 // Command of the Tip Of The Day menu item.
 #define ID_TIP_OF_THE_DAY 58391
@@ -33,6 +39,11 @@ public:
     virtual void OnToolBarsLoaded();
     // A switch word of the command line that the framework does not know, without its "-" or "/".
     virtual void OnCommandLineSwitch(const CString& strSwitch);
+    // Adds the program's one document template and registers it with OLE and the shell; then, as the
+    // command line asks, writes the server registration, removes all the program registered, or offers
+    // the class factories for an OLE start. Sets m_nTemplateID and m_bStartWithoutUI.
+    virtual void RegisterDocTemplate(CDocTemplate* pTemplate, CRuntimeClass* pInPlaceFrameClass,
+                                     const char* pszVerb);
 
     // Scheme forwarders for the derived constructors; arguments pass unchanged to m_schemes.
     void AddSchemeWildcard(char chWildcard, int nMin, int nMax, ...);
@@ -82,6 +93,13 @@ public:
     int m_nFirstTip = -1;
     int m_nTips = 0;
     BOOL m_bStartWithoutUI = FALSE;
+    COleTemplateServer m_server;
+
+protected:
+    // The registry writers of RegisterDocTemplate.
+    void RegisterShellOpen(CDocTemplate* pTemplate, const char* pszVerb);
+    void RegisterServer(CDocTemplate* pTemplate, const char* pszVerb);
+    void UnregisterServer(CDocTemplate* pTemplate);
 
 private:
     // The "General" values, the folders, the sound events and the wizard default.

@@ -1,6 +1,9 @@
 // CWinApp: the application object's registration, names, life-cycle defaults and help.
 #include "platform/classlib/WinApp.h"
 
+#include "platform/classlib/DocManager.h"
+#include "platform/classlib/RecentFileList.h"
+#include "platform/classlib/StdIds.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
 #include "platform/user/Wnd.h"
@@ -12,6 +15,7 @@ CWinApp* g_pApp = nullptr;
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCTSTR lpszAppName) {
@@ -64,7 +68,91 @@ int CWinApp::Run() {
 }
 
 int CWinApp::ExitInstance() {
+    SaveStdProfileSettings();
     return m_nExitCode;
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+    if (!m_pDocManager)
+        m_pDocManager = std::make_unique<CDocManager>();
+    m_pDocManager->AddDocTemplate(pTemplate);
+}
+
+POSITION CWinApp::GetFirstDocTemplatePosition() const {
+    return m_pDocManager ? m_pDocManager->GetFirstDocTemplatePosition() : nullptr;
+}
+
+CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& pos) const {
+    if (!m_pDocManager) {
+        pos = nullptr;
+        return nullptr;
+    }
+    return m_pDocManager->GetNextDocTemplate(pos);
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName) {
+    return m_pDocManager ? m_pDocManager->OpenDocumentFile(lpszFileName) : nullptr;
+}
+
+void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName) {
+    if (m_pRecentFileList)
+        m_pRecentFileList->Add(lpszPathName);
+}
+
+BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                               CDocTemplate* pTemplate) {
+    if (!m_pDocManager)
+        m_pDocManager = std::make_unique<CDocManager>();
+    return m_pDocManager->DoPromptFileName(fileName, nIDSTitle, lFlags, bOpenFileDialog, pTemplate);
+}
+
+BOOL CWinApp::SaveAllModified() {
+    return m_pDocManager ? m_pDocManager->SaveAllModified() : TRUE;
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession) {
+    if (m_pDocManager)
+        m_pDocManager->CloseAllDocuments(bEndSession);
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
+    // The command ids leave room for 16 entries.
+    const UINT nMaxEntries = ID_FILE_MRU_FILE16 - ID_FILE_MRU_FILE1 + 1;
+    if (nMaxMRU > nMaxEntries)
+        nMaxMRU = nMaxEntries;
+    m_pRecentFileList.reset();
+    if (nMaxMRU == 0)
+        return;
+    m_pRecentFileList = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, "Recent File List", "File%d",
+                                                          static_cast<int>(nMaxMRU));
+    m_pRecentFileList->ReadList();
+}
+
+void CWinApp::SaveStdProfileSettings() {
+    if (m_pRecentFileList)
+        m_pRecentFileList->WriteList();
+}
+
+void CWinApp::OnFileNew() {
+    if (m_pDocManager)
+        m_pDocManager->OnFileNew();
+}
+
+void CWinApp::OnFileOpen() {
+    if (m_pDocManager)
+        m_pDocManager->OnFileOpen();
+}
+
+void CWinApp::OnOpenRecentFile(UINT nID) {
+    if (!m_pRecentFileList || nID < m_pRecentFileList->m_nStart)
+        return;
+    int nIndex = static_cast<int>(nID - m_pRecentFileList->m_nStart);
+    if (nIndex >= m_pRecentFileList->GetSize() || (*m_pRecentFileList)[nIndex].IsEmpty())
+        return;
+    CString strName = (*m_pRecentFileList)[nIndex];
+    // A file that no longer opens leaves the list.
+    if (!OpenDocumentFile(strName))
+        m_pRecentFileList->Remove(nIndex);
 }
 
 BOOL CWinApp::OnIdle(LONG lCount) {

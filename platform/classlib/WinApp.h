@@ -6,6 +6,12 @@
 #include "platform/help/WinHelp.h"
 #include "platform/types/WinTypes.h"
 
+#include <memory>
+
+class CDocManager;
+class CDocTemplate;
+class CDocument;
+class CRecentFileList;
 class CWnd;
 
 class CWinApp : public CWinThread {
@@ -39,6 +45,36 @@ public:
     BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
     BOOL GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes);
     BOOL WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes);
+
+    // Documents. The application owns the templates it is given.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    // The open document of the path, or the file opened with the first template; null on failure. The
+    // path goes to the recent-file list through the document's SetPathName.
+    virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+    virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+    // The class library's open and save prompts (CDocManager::DoPromptFileName).
+    virtual BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                  CDocTemplate* pTemplate);
+    virtual BOOL SaveAllModified();
+    void CloseAllDocuments(BOOL bEndSession);
+
+    // The 3-D look is the only look here.
+    BOOL Enable3dControls() { return TRUE; }
+    // Reads the recent-file list ("Recent File List", "File1"...) of up to nMaxMRU entries (0: none).
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    // Writes it back; ExitInstance calls it.
+    void SaveStdProfileSettings();
+
+    // The standard file commands; a program routes ID_FILE_NEW and ID_FILE_OPEN here in its map.
+    afx_msg void OnFileNew();
+    afx_msg void OnFileOpen();
+    // ID_FILE_MRU_FILE1..16: opens that entry; an entry that fails to open leaves the list.
+    afx_msg void OnOpenRecentFile(UINT nID);
+
+    std::unique_ptr<CDocManager> m_pDocManager;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
 
 public:
     LPCTSTR m_pszAppName = nullptr;      // owned copy in m_strAppName

@@ -134,6 +134,24 @@ const ORV_DLGTEMPLATE* FindDialog(const ORV_RESOURCE_TABLE* pTable, UINT nID) {
     return nullptr;
 }
 
+const ORV_MENUTEMPLATE* FindMenu(const ORV_RESOURCE_TABLE* pTable, UINT nID) {
+    if (pTable == nullptr)
+        return nullptr;
+    for (int i = 0; i < pTable->nMenus; ++i)
+        if (pTable->pMenus[i].nID == nID)
+            return &pTable->pMenus[i];
+    return nullptr;
+}
+
+const ORV_ACCELTABLE* FindAccel(const ORV_RESOURCE_TABLE* pTable, UINT nID) {
+    if (pTable == nullptr)
+        return nullptr;
+    for (int i = 0; i < pTable->nAccelTables; ++i)
+        if (pTable->pAccelTables[i].nID == nID)
+            return &pTable->pAccelTables[i];
+    return nullptr;
+}
+
 // The tables a handle stands for: its own, or for the program every table registered in process.
 std::vector<const ORV_RESOURCE_TABLE*> TablesOf(CModuleState& state, CModule* pModule) {
     std::vector<const ORV_RESOURCE_TABLE*> tables;
@@ -363,4 +381,37 @@ const ORV_DLGTEMPLATE* FindDialogTemplate(HINSTANCE hInstance, UINT nID) {
             return pDialog;
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
+}
+
+namespace {
+
+// The first table of the module that holds resource nID, by the finder given.
+template <class T>
+const T* FindResource(HINSTANCE hInstance, UINT nID, const T* (*pfnFind)(const ORV_RESOURCE_TABLE*, UINT)) {
+    if (hInstance == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    CModuleState& state = State();
+    std::lock_guard lock(state.m_mutex);
+    CModule* pModule = FindModule(state, hInstance);
+    if (pModule == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    for (const ORV_RESOURCE_TABLE* pTable : TablesOf(state, pModule))
+        if (const T* pFound = pfnFind(pTable, nID))
+            return pFound;
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
+} // namespace
+
+const ORV_MENUTEMPLATE* FindMenuTemplate(HINSTANCE hInstance, UINT nID) {
+    return FindResource(hInstance, nID, &FindMenu);
+}
+
+const ORV_ACCELTABLE* FindAcceleratorTable(HINSTANCE hInstance, UINT nID) {
+    return FindResource(hInstance, nID, &FindAccel);
 }

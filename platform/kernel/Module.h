@@ -1,4 +1,4 @@
-// Modules loaded by name (LoadLibrary) and the resources they carry: string tables and dialog templates.
+// Modules loaded by name (LoadLibrary) and the resources they carry: strings, dialogs, menus, accelerators.
 #pragma once
 
 #include "platform/types/WinTypes.h"
@@ -31,6 +31,31 @@ struct ORV_STRINGENTRY {
     const char* pszText;
 };
 
+// One entry of a menu template. An entry with MF_POPUP opens a pop-up whose items follow it up to an
+// entry whose flags are exactly MF_END; other entries are items with their MF_* state flags (MF_SEPARATOR,
+// MF_GRAYED, MF_CHECKED...). Texts mark the mnemonic with "&" and put the key text after "\t".
+struct ORV_MENUITEM {
+    UINT nFlags;
+    UINT nID;
+    const char* pszText;
+};
+
+// A menu bar or pop-up menu by resource id.
+struct ORV_MENUTEMPLATE {
+    UINT nID;
+    const ORV_MENUITEM* pItems;
+    int nItems;
+};
+
+struct ACCEL; // platform/user/Accel.h
+
+// An accelerator table by resource id.
+struct ORV_ACCELTABLE {
+    UINT nID;
+    const ACCEL* pEntries;
+    int nEntries;
+};
+
 // What a resource module carries. A shared library exports it as the C function OrvantaResources; a
 // program registers its own tables with AfxRegisterResourceTable.
 struct ORV_RESOURCE_TABLE {
@@ -38,6 +63,11 @@ struct ORV_RESOURCE_TABLE {
     int nStrings;
     const ORV_DLGTEMPLATE* pDialogs;
     int nDialogs;
+    // Later additions have defaults, so tables written before them still initialise cleanly.
+    const ORV_MENUTEMPLATE* pMenus = nullptr;
+    int nMenus = 0;
+    const ORV_ACCELTABLE* pAccelTables = nullptr;
+    int nAccelTables = 0;
 };
 typedef const ORV_RESOURCE_TABLE* (*ORV_RESOURCE_ENTRY)();
 #define ORV_RESOURCE_ENTRY_NAME "OrvantaResources"
@@ -68,3 +98,6 @@ int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
 
 // The dialog template nID of the module, or null.
 const ORV_DLGTEMPLATE* FindDialogTemplate(HINSTANCE hInstance, UINT nID);
+// The menu template and the accelerator table nID of the module, or null with GetLastError.
+const ORV_MENUTEMPLATE* FindMenuTemplate(HINSTANCE hInstance, UINT nID);
+const ORV_ACCELTABLE* FindAcceleratorTable(HINSTANCE hInstance, UINT nID);

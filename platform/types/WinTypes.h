@@ -26,6 +26,8 @@ typedef intptr_t LRESULT;
 typedef uintptr_t UINT_PTR;
 typedef intptr_t INT_PTR;
 typedef uintptr_t DWORD_PTR;
+typedef intptr_t LONG_PTR;
+typedef uintptr_t ULONG_PTR;
 typedef size_t SIZE_T;
 typedef LONG HRESULT;
 typedef DWORD COLORREF;
@@ -65,6 +67,8 @@ ORV_DECLARE_HANDLE(HDC);
 ORV_DECLARE_HANDLE(HGLOBAL);
 #undef ORV_DECLARE_HANDLE
 typedef void* HANDLE;
+// A place in one of the class library's lists; null ends a walk.
+typedef struct ORV_POSITION__* POSITION;
 typedef HANDLE HGDIOBJ;
 typedef HINSTANCE HMODULE;
 typedef HKEY* PHKEY;

@@ -1,6 +1,7 @@
 // CFrameWnd: a top-level frame window on a QMainWindow, with command routing to its view and the application.
 #pragma once
 
+#include "platform/classlib/View.h"
 #include "platform/user/Wnd.h"
 
 // Frame style bits that the class library adds to the window styles.
@@ -17,6 +18,12 @@
 
 // The window class of frames: a QMainWindow whose central widget holds the frame's child windows.
 #define AFX_WNDFRAMEORVIEW "AfxFrameOrView"
+
+class CDocument;
+class CView;
+
+class CControlBar;
+class CMenu;
 
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
@@ -44,9 +51,14 @@ public:
     CString GetTitle() const;
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
 
-    // The active view takes commands first. Views are CWnd children until the document classes exist.
-    CWnd* GetActiveView() const { return m_pViewActive; }
+    // The active view takes commands first. A plain child window may stand in as the active view for
+    // routing; GetActiveView answers only a CView.
+    CView* GetActiveView() const;
     void SetActiveView(CWnd* pViewNew, BOOL bNotify = TRUE);
+    // The active view's document, or null.
+    virtual CDocument* GetActiveDocument();
+    // OnInitialUpdate of the views, the active view set, and the frame shown when bMakeVisible.
+    void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
 
     // Places the pane child (AFX_IDW_PANE_FIRST) over the client area; bars take their room later.
     virtual void RecalcLayout(BOOL bNotify = TRUE);
@@ -57,8 +69,29 @@ public:
 
     UINT m_nIDHelp = 0;
 
+    // Docking of control bars: the sides where bars may dock (CBRS_ALIGN_*), and docking a bar at a dock
+    // bar (AFX_IDW_DOCKBAR_*; 0 for the first side the bar and the frame allow).
+    void EnableDocking(DWORD dwDockStyle);
+    void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+
+    // The text of the status bar's first pane (the AFX_IDW_STATUS_BAR child); by id, the prompt of string
+    // nID (its text before "\n"), empty when there is none.
+    void SetMessageText(LPCTSTR lpszText);
+    void SetMessageText(UINT nID);
+    CWnd* GetMessageBar();
+
+    // Key presses in the frame go through this table first (LoadFrame loads the resource id's table; the
+    // table is not the frame's to destroy). Menu items whose command no target handles are grayed while
+    // m_bAutoMenuEnable is set. m_hMenuDefault is the menu LoadFrame loaded.
+    HACCEL m_hAccelTable = nullptr;
+    BOOL m_bAutoMenuEnable = TRUE;
+    HMENU m_hMenuDefault = nullptr;
+
 protected:
+    // Creates the context's view as pane nID when the context names a view class.
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+    // A new view of the context's class on its document, as child nID; null on failure.
+    CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
     // Frames live on the heap and delete themselves after their window is gone.
     void PostNcDestroy() override;
 
@@ -68,6 +101,8 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // Runs the update handlers of the pop-up's items before it opens.
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
 
     CString m_strTitle;
     CString m_strMenuName;

@@ -117,6 +117,7 @@
 #define WS_EX_TOPMOST 0x00000008L
 #define WS_EX_TOOLWINDOW 0x00000080L
 #define WS_EX_CLIENTEDGE 0x00000200L
+#define WS_EX_CONTEXTHELP 0x00000400L
 
 // Default position and size for CreateWindowEx.
 #define CW_USEDEFAULT (static_cast<int>(0x80000000))

@@ -19,6 +19,8 @@
 
 using namespace orvwin;
 
+void AfxRegisterStandardControls();
+
 namespace {
 
 void EnsureBuiltinClasses() {
@@ -32,6 +34,8 @@ void EnsureBuiltinClasses() {
                 AddWindowClass(cls, false);
             }
         }
+        // The dialog class and the standard controls (WinDialog.cpp).
+        AfxRegisterStandardControls();
     });
 }
 

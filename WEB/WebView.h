@@ -1,0 +1,14 @@
+// CWebView: the web browser's page view. A shell for now, which the browser's page view grows into.
+#pragma once
+
+#include "platform/classlib/View.h"
+
+class CWebView : public CView {
+    DECLARE_DYNCREATE(CWebView)
+
+public:
+    CWebView();
+    ~CWebView() override;
+
+    void OnDraw(CDC* pDC) override;
+};

@@ -1,0 +1,4 @@
+// The component creator's one application object.
+#include "creator/ComponentCreatorApp.h"
+
+CComponentCreatorApp theApp;

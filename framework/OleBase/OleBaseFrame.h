@@ -1,0 +1,13 @@
+// COleBaseFrame: the frame that an internet program's document lives in while it is active in place in
+// a container. A shell for now: in-place activation across processes comes later.
+#pragma once
+
+#include "platform/user/FrameWnd.h"
+
+class COleBaseFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(COleBaseFrame)
+
+public:
+    COleBaseFrame();
+    ~COleBaseFrame() override;
+};

@@ -1,0 +1,19 @@
+// COleBaseSrvrItem: the embedded item of a base document; it sizes and stores itself through the document.
+#pragma once
+
+#include "platform/ole/OleServerItem.h"
+
+class COleBaseDoc;
+
+class COleBaseSrvrItem : public COleServerItem {
+    DECLARE_DYNAMIC(COleBaseSrvrItem)
+
+public:
+    // Made by the document when the class library asks for its item; deleted with the document.
+    explicit COleBaseSrvrItem(COleBaseDoc* pDoc);
+
+    COleBaseDoc* GetDocument() const;
+
+    // The content aspect has the document's item extent (HIMETRIC); other aspects the class library's.
+    BOOL OnGetExtent(DVASPECT nDrawAspect, CSize& rSize) override;
+};

@@ -1,0 +1,116 @@
+// COleDocument: documents in compound files.
+#include "platform/ole/OleDocument.h"
+
+#include "platform/classlib/Archive.h"
+#include "platform/classlib/Exception.h"
+#include "platform/classlib/StdIds.h"
+#include "platform/kernel/Trace.h"
+#include "platform/ole/OleStreamFile.h"
+
+namespace {
+
+const char g_szContents[] = "Contents";
+
+// One reference to a storage, released on every way out.
+class CStorageRef {
+public:
+    CStorageRef() = default;
+    ~CStorageRef() {
+        if (m_p)
+            m_p->Release();
+    }
+    CStorageRef(const CStorageRef&) = delete;
+    CStorageRef& operator=(const CStorageRef&) = delete;
+    IStorage** operator&() { return &m_p; }
+    IStorage* Get() const { return m_p; }
+
+private:
+    IStorage* m_p = nullptr;
+};
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(COleDocument, CDocument)
+
+COleDocument::COleDocument() = default;
+
+COleDocument::~COleDocument() = default;
+
+void COleDocument::EnableCompoundFile(BOOL bEnable) {
+    m_bCompoundFile = bEnable;
+}
+
+void COleDocument::UpdateModifiedFlag() {}
+
+CLSID COleDocument::GetStorageClassID() const {
+    return CLSID_NULL;
+}
+
+void COleDocument::LoadFromStorage(LPSTORAGE lpStorage) {
+    COleStreamFile file;
+    CFileException error;
+    if (!file.OpenStream(lpStorage, g_szContents, CFile::modeRead | CFile::shareExclusive, &error))
+        throw error;
+    CArchive ar(&file, CArchive::load);
+    Serialize(ar);
+    ar.Close();
+    file.Close();
+}
+
+void COleDocument::SaveToStorage(LPSTORAGE lpStorage) {
+    HRESULT hr = WriteClassStg(lpStorage, GetStorageClassID());
+    if (FAILED(hr))
+        COleStreamFile::ThrowResult(hr, m_strPathName);
+    COleStreamFile file;
+    CFileException error;
+    if (!file.CreateStream(lpStorage, g_szContents,
+                           CFile::modeReadWrite | CFile::shareExclusive | CFile::modeCreate, &error))
+        throw error;
+    CArchive ar(&file, CArchive::store);
+    Serialize(ar);
+    ar.Close();
+    file.Close();
+}
+
+BOOL COleDocument::OnOpenDocument(LPCTSTR lpszPathName) {
+    if (!m_bCompoundFile)
+        return CDocument::OnOpenDocument(lpszPathName);
+    DeleteContents();
+    SetModifiedFlag(TRUE); // a failed read leaves a document that is not the file
+    try {
+        CStorageRef storage;
+        HRESULT hr = StgOpenStorage(
+            lpszPathName, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE | STGM_TRANSACTED, nullptr, 0, &storage);
+        if (FAILED(hr))
+            COleStreamFile::ThrowResult(hr, lpszPathName);
+        LoadFromStorage(storage.Get());
+    } catch (CException& e) {
+        ReportSaveLoadException(lpszPathName, &e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        DeleteContents();
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName) {
+    if (!m_bCompoundFile)
+        return CDocument::OnSaveDocument(lpszPathName);
+    try {
+        CStorageRef storage;
+        HRESULT hr = StgCreateDocfile(
+            lpszPathName, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, 0, &storage);
+        if (FAILED(hr))
+            COleStreamFile::ThrowResult(hr, lpszPathName);
+        SaveToStorage(storage.Get());
+        // Nothing reaches the file before this commit, so a failure above keeps the old one.
+        hr = storage.Get()->Commit(STGC_ONLYIFCURRENT);
+        if (FAILED(hr))
+            COleStreamFile::ThrowResult(hr, lpszPathName);
+    } catch (CException& e) {
+        ReportSaveLoadException(lpszPathName, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}

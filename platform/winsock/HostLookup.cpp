@@ -1,0 +1,147 @@
+// WSAAsyncGetHostByName and WSACancelAsyncRequest: lookups on helper threads that can be abandoned.
+#include "platform/winsock/WinSock.h"
+
+#include "platform/kernel/Trace.h"
+#include "platform/user/WinUser.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct CLookupTask {
+    HWND hWnd = nullptr;
+    UINT nMsg = 0;
+    char* pBuf = nullptr; // the caller's, touched only under the lock and only when not cancelled
+    int nBufLen = 0;
+};
+
+struct CLookupTable {
+    std::mutex mutex;
+    std::map<UINT_PTR, CLookupTask> tasks; // running and not cancelled
+    UINT_PTR nNextId = 0;
+};
+
+CLookupTable& Lookups() {
+    static CLookupTable* s_pTable = new CLookupTable; // abandoned helpers may outlive static objects
+    return *s_pTable;
+}
+
+// Writes the host entry into the caller's buffer; its size, or -1 when it does not fit. The buffer may
+// have any alignment, so everything goes in by memcpy.
+int WriteHostEntry(char* pBuf, int nBufLen, const std::string& strName, const std::vector<in_addr>& addrs) {
+    const size_t nPtr = sizeof(char*);
+    const size_t nHeader = (sizeof(HOSTENT) + nPtr - 1) / nPtr * nPtr;
+    const size_t nAliases = nHeader;          // one null pointer
+    const size_t nAddrList = nAliases + nPtr; // addrs.size() pointers and a null one
+    const size_t nAddrs = nAddrList + (addrs.size() + 1) * nPtr;
+    const size_t nNameAt = nAddrs + addrs.size() * sizeof(in_addr);
+    const size_t nTotal = nNameAt + strName.size() + 1;
+    if (nBufLen < 0 || nTotal > static_cast<size_t>(nBufLen))
+        return -1;
+    std::memset(pBuf, 0, nTotal);
+    HOSTENT entry{};
+    entry.h_name = pBuf + nNameAt;
+    entry.h_aliases = reinterpret_cast<char**>(pBuf + nAliases);
+    entry.h_addrtype = AF_INET;
+    entry.h_length = sizeof(in_addr);
+    entry.h_addr_list = reinterpret_cast<char**>(pBuf + nAddrList);
+    std::memcpy(pBuf, &entry, sizeof(entry));
+    for (size_t i = 0; i < addrs.size(); ++i) {
+        char* pAddr = pBuf + nAddrs + i * sizeof(in_addr);
+        std::memcpy(pAddr, &addrs[i], sizeof(in_addr));
+        std::memcpy(pBuf + nAddrList + i * nPtr, &pAddr, nPtr);
+    }
+    std::memcpy(pBuf + nNameAt, strName.c_str(), strName.size() + 1);
+    return static_cast<int>(nTotal);
+}
+
+void Resolve(UINT_PTR nId, std::string strHost) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* pResult = nullptr;
+    int nError = AfxWinsockErrorFromAddrInfo(getaddrinfo(strHost.c_str(), nullptr, &hints, &pResult));
+    std::string strName = strHost;
+    std::vector<in_addr> addrs;
+    if (nError == 0) {
+        if (pResult && pResult->ai_canonname)
+            strName = pResult->ai_canonname;
+        for (const addrinfo* p = pResult; p; p = p->ai_next) {
+            if (p->ai_family != AF_INET || !p->ai_addr)
+                continue;
+            in_addr addr;
+            std::memcpy(&addr, &reinterpret_cast<const sockaddr_in*>(p->ai_addr)->sin_addr, sizeof(addr));
+            bool bSeen = false;
+            for (const in_addr& a : addrs)
+                bSeen = bSeen || a.s_addr == addr.s_addr;
+            if (!bSeen)
+                addrs.push_back(addr);
+        }
+        if (addrs.empty())
+            nError = WSANO_DATA;
+    }
+    if (pResult)
+        freeaddrinfo(pResult);
+
+    CLookupTable& table = Lookups();
+    std::lock_guard lock(table.mutex);
+    auto it = table.tasks.find(nId);
+    if (it == table.tasks.end())
+        return; // cancelled: the caller's buffer may be gone
+    const CLookupTask task = it->second;
+    table.tasks.erase(it);
+    int nSize = 0;
+    if (nError == 0) {
+        nSize = WriteHostEntry(task.pBuf, task.nBufLen, strName, addrs);
+        if (nSize < 0) {
+            nError = WSAENOBUFS;
+            nSize = 0;
+        }
+    }
+    if (!PostMessage(task.hWnd, task.nMsg, static_cast<WPARAM>(nId), WSAMAKEASYNCREPLY(nSize, nError)))
+        TRACE("host lookup of %s: the window for its answer is gone\n", strHost.c_str());
+}
+
+} // namespace
+
+HANDLE WSAAsyncGetHostByName(HWND hWnd, UINT wMsg, const char* name, char* buf, int buflen) {
+    if (!name || !buf || buflen <= 0) {
+        WSASetLastError(WSAEFAULT);
+        return nullptr;
+    }
+    if (!IsWindow(hWnd)) {
+        WSASetLastError(WSAEINVAL);
+        return nullptr;
+    }
+    CLookupTable& table = Lookups();
+    std::lock_guard lock(table.mutex);
+    const UINT_PTR nId = ++table.nNextId;
+    table.tasks[nId] = CLookupTask{hWnd, wMsg, buf, buflen};
+    try {
+        // Detached: a cancelled lookup is left to finish on its own, since getaddrinfo cannot be stopped.
+        std::thread(Resolve, nId, std::string(name)).detach();
+    } catch (const std::system_error&) {
+        table.tasks.erase(nId);
+        WSASetLastError(WSAENOBUFS);
+        return nullptr;
+    }
+    return reinterpret_cast<HANDLE>(nId);
+}
+
+int WSACancelAsyncRequest(HANDLE hAsyncTaskHandle) {
+    CLookupTable& table = Lookups();
+    std::lock_guard lock(table.mutex);
+    if (table.tasks.erase(reinterpret_cast<UINT_PTR>(hAsyncTaskHandle)) == 0) {
+        WSASetLastError(WSAEINVAL);
+        return SOCKET_ERROR;
+    }
+    return 0;
+}

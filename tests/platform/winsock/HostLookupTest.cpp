@@ -1,0 +1,130 @@
+// WSAAsyncGetHostByName and WSACancelAsyncRequest with names that resolve locally or fail at once.
+#include "platform/user/WinUser.h"
+#include "platform/winsock/WinSock.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr UINT WM_HOST_FOUND = WM_USER + 77;
+
+struct CAnswer {
+    HANDLE hTask;
+    int nError;
+    int nBufLen;
+};
+
+std::vector<CAnswer> g_answers;
+
+LRESULT AnswerWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    if (nMsg == WM_HOST_FOUND) {
+        g_answers.push_back(
+            {reinterpret_cast<HANDLE>(wParam), WSAGETASYNCERROR(lParam), WSAGETASYNCBUFLEN(lParam)});
+        return 0;
+    }
+    return DefWindowProc(hWnd, nMsg, wParam, lParam);
+}
+
+class HostLookupTest : public IsolatedTest {
+protected:
+    void SetUp() override {
+        EnsureQtTestApp();
+        g_answers.clear();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = AnswerWindowProc;
+        wc.lpszClassName = "HostLookupTestWindow";
+        RegisterClass(&wc);
+        m_hWnd =
+            CreateWindowEx(0, "HostLookupTestWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, m_hWnd);
+    }
+    void TearDown() override { DestroyWindow(m_hWnd); }
+
+    HWND m_hWnd = nullptr;
+    alignas(HOSTENT) char m_buf[MAXGETHOSTSTRUCT];
+};
+
+TEST_F(HostLookupTest, LocalhostGivesItsAddressInTheCallersBuffer) {
+    HANDLE hTask = WSAAsyncGetHostByName(m_hWnd, WM_HOST_FOUND, "localhost", m_buf, sizeof(m_buf));
+    ASSERT_NE(nullptr, hTask);
+    ASSERT_TRUE(PumpUntil([] { return !g_answers.empty(); }));
+    ASSERT_EQ(1u, g_answers.size());
+    EXPECT_EQ(hTask, g_answers[0].hTask);
+    EXPECT_EQ(0, g_answers[0].nError);
+    EXPECT_GT(g_answers[0].nBufLen, static_cast<int>(sizeof(HOSTENT)));
+    EXPECT_LE(g_answers[0].nBufLen, MAXGETHOSTSTRUCT);
+
+    const HOSTENT* pEntry = reinterpret_cast<const HOSTENT*>(m_buf);
+    EXPECT_EQ(AF_INET, pEntry->h_addrtype);
+    EXPECT_EQ(4, pEntry->h_length);
+    ASSERT_NE(nullptr, pEntry->h_name);
+    ASSERT_NE(nullptr, pEntry->h_aliases);
+    EXPECT_EQ(nullptr, pEntry->h_aliases[0]);
+    ASSERT_NE(nullptr, pEntry->h_addr_list[0]);
+    // Everything the entry points at lies inside the buffer.
+    for (const char* p : {pEntry->h_name, pEntry->h_addr_list[0]}) {
+        EXPECT_GE(p, m_buf);
+        EXPECT_LT(p, m_buf + g_answers[0].nBufLen);
+    }
+    in_addr addr;
+    std::memcpy(&addr, pEntry->h_addr_list[0], sizeof(addr));
+    EXPECT_EQ(htonl(INADDR_LOOPBACK), addr.s_addr);
+}
+
+TEST_F(HostLookupTest, FailuresArriveAsTheAnswersError) {
+    struct CCase {
+        const char* pszName;
+        int nBufLen;
+        int nExpected;
+    };
+    const CCase cases[] = {
+        {"nonexistent.invalid", MAXGETHOSTSTRUCT, WSAHOST_NOT_FOUND},
+        {"localhost", static_cast<int>(sizeof(HOSTENT)), WSAENOBUFS}, // no room for the rest
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        g_answers.clear();
+        std::memset(m_buf, 0x5A, sizeof(m_buf));
+        HANDLE hTask = WSAAsyncGetHostByName(m_hWnd, WM_HOST_FOUND, c.pszName, m_buf, c.nBufLen);
+        ASSERT_NE(nullptr, hTask);
+        ASSERT_TRUE(PumpUntil([] { return !g_answers.empty(); }));
+        EXPECT_EQ(hTask, g_answers[0].hTask);
+        EXPECT_EQ(c.nExpected, g_answers[0].nError);
+        EXPECT_EQ(0x5A, static_cast<unsigned char>(m_buf[0])) << "a failed lookup writes nothing";
+    }
+
+    // Requests that cannot start fail at once.
+    EXPECT_EQ(nullptr, WSAAsyncGetHostByName(m_hWnd, WM_HOST_FOUND, nullptr, m_buf, sizeof(m_buf)));
+    EXPECT_EQ(WSAEFAULT, WSAGetLastError());
+    EXPECT_EQ(nullptr, WSAAsyncGetHostByName(nullptr, WM_HOST_FOUND, "localhost", m_buf, sizeof(m_buf)));
+    EXPECT_EQ(WSAEINVAL, WSAGetLastError());
+}
+
+TEST_F(HostLookupTest, CancelReturnsAtOnceAndSilencesTheRequest) {
+    std::memset(m_buf, 0x5A, sizeof(m_buf));
+    HANDLE hTask = WSAAsyncGetHostByName(m_hWnd, WM_HOST_FOUND, "localhost", m_buf, sizeof(m_buf));
+    ASSERT_NE(nullptr, hTask);
+    const auto start = std::chrono::steady_clock::now();
+    const int nResult = WSACancelAsyncRequest(hTask);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    PumpUntil([] { return false; }, 150);
+    if (nResult == 0) {
+        EXPECT_TRUE(g_answers.empty());
+        EXPECT_EQ(0x5A, static_cast<unsigned char>(m_buf[0])) << "a cancelled lookup leaves the buffer alone";
+    } else {
+        // The answer won the race: it was delivered, and the cancel says so.
+        EXPECT_EQ(WSAEINVAL, WSAGetLastError());
+        EXPECT_EQ(1u, g_answers.size());
+    }
+    // A task that is no longer running cannot be cancelled.
+    EXPECT_EQ(SOCKET_ERROR, WSACancelAsyncRequest(hTask));
+    EXPECT_EQ(WSAEINVAL, WSAGetLastError());
+    EXPECT_EQ(SOCKET_ERROR,
+              WSACancelAsyncRequest(reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(0x7fffffff))));
+}
+
+} // namespace
