@@ -1,6 +1,8 @@
-// CWebApp: the web browser's application object.
+// CWebApp: the web browser's application object: URL patterns, first-run settings, the start page and
+// the browser's tool bars.
 #include "WEB/WebApp.h"
 
+#include "WEB/Url.h"
 #include "WEB/WebDoc.h"
 #include "WEB/WebFrame.h"
 #include "WEB/WebView.h"
@@ -9,17 +11,39 @@
 #include "framework/OleBase/RegistryKey.h"
 #include "platform/classlib/SingleDocTemplate.h"
 #include "platform/kernel/FileSystem.h"
+#include "platform/suitelibs/ComboBar.h"
+#include "platform/suitelibs/ToolBarState.h"
 #include "platform/user/FrameWnd.h"
+#include "platform/user/MessageBox.h"
+
+#include <iterator>
 
 // The web browser's OLE class id.
 extern const CLSID clsid = {0x39347180, 0x5896, 0x11CE, {0x9C, 0xD1, 0x00, 0x00, 0xC0, 0x3A, 0x4A, 0x87}};
 
 namespace {
 
-// The menu and accelerators shown while another program's document is active in place in the browser.
-const UINT IDR_WEBTYPE_CNTR_IP = 143;
+// One image of tool-bar bitmap 128 per entry, in this order.
+const UINT g_toolBarButtons[] = {57600, 57601, 57603, 32788, 57607, 57608, 57634, 57636,
+                                 32794, 32786, 32800, 32799, 57668, 57611, 57642, 32798};
+
+// The default "Main" bar; 0 is a separator.
+const UINT g_mainBar[] = {57600, 57601, 57603, 32788, 0, 57634, 57636, 32794, 0,
+                          32786, 0,     32800, 32799, 0, 32798, 0,     57668};
+
+// The animation bar's AVI resources; the table ends with a pair of zeros.
+const ANIRESID g_aniResIDs[] = {{IDR_ANIMATION1, IDR_ANIMATION1},
+                                {IDR_ANIMATION2, IDR_ANIMATION2},
+                                {IDR_ANIMATION3, IDR_ANIMATION3},
+                                {IDR_ANIMATION4, IDR_ANIMATION4},
+                                {0, 0}};
 
 } // namespace
+
+BEGIN_MESSAGE_MAP(CWebApp, COleBaseApp)
+ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+END_MESSAGE_MAP()
 
 CWebApp::CWebApp() {
     AfxRegisterResourceTable(GetWebResourceTable());
@@ -34,6 +58,18 @@ CWebApp::CWebApp() {
     AddURLType("http");
     m_nFirstTip = 9940001;
     m_nTips = 10;
+}
+
+void CWebApp::GetToolBarInfo(UINT& nBitmapID, const UINT*& pButtons, int& nButtons) {
+    nBitmapID = IDR_WEBTYPE;
+    pButtons = g_toolBarButtons;
+    nButtons = static_cast<int>(std::size(g_toolBarButtons));
+}
+
+void CWebApp::CreateDefaultToolBars() {
+    AddToolBar(g_mainBar, static_cast<int>(std::size(g_mainBar)), "Main", 0, nullptr);
+    AddComboBar("&URL:", "History List", 0, nullptr);
+    AddAniBar(g_aniResIDs, "Animation", 0, nullptr);
 }
 
 void CWebApp::CreateWebFolders() {
@@ -55,6 +91,66 @@ void CWebApp::WriteFirstRunSettings() {
     WriteProfileInt("Settings", "Cache Expiry", 0);
 }
 
+CString CWebApp::GetStartText() {
+    // Method 0, the maker's home page, has no address of its own here: it opens nothing, as 2 does.
+    switch (static_cast<int>(GetProfileInt("Settings", "Starting Method", 2))) {
+    case 1:
+        return GetProfileString("History List", "HistoryList0", "");
+    case 3:
+        return GetProfileString("Settings", "Starting URL", "");
+    default:
+        return CString();
+    }
+}
+
+BOOL CWebApp::OpenStartPage(CWebDoc* pDoc) {
+    if (pDoc) {
+        if (CComboBar* pCombo = GetComboBar())
+            pCombo->SetCallback(pDoc, &CWebDoc::OnUrlEntered);
+        pDoc->UpdateHistoryList(CString());
+    }
+
+    if (m_strArgument.IsEmpty()) {
+        CString strStart = GetStartText();
+        if (strStart.IsEmpty() || !pDoc)
+            return TRUE;
+        auto* pUrl = new CUrl(strStart);
+        if (!pUrl->IsValid()) {
+            delete pUrl;
+            return TRUE;
+        }
+        pDoc->SetModified(DOC_USER_CHANGE);
+        pDoc->OpenURL(pUrl, FALSE, CString());
+        return TRUE;
+    }
+    if (m_bFileArgument) {
+        OpenDocumentFile(m_strArgument);
+        return TRUE;
+    }
+    auto* pUrl = new CUrl(m_strArgument);
+    if (!pUrl->IsValid()) {
+        delete pUrl;
+        AfxMessageBox("The URL is invalid, unable to start web.", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!pDoc) {
+        delete pUrl;
+        return TRUE;
+    }
+    pDoc->SetModified(DOC_USER_CHANGE);
+    pDoc->OpenURL(pUrl, FALSE, CString());
+    return TRUE;
+}
+
+BOOL CWebApp::OnIdle(LONG lCount) {
+    BOOL bMore = COleBaseApp::OnIdle(lCount);
+    if (lCount == 0)
+        if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+            if (auto* pDoc = dynamic_cast<CWebDoc*>(pFrame->GetActiveDocument()))
+                pDoc->ReleaseRetired();
+    return bMore;
+}
+
 BOOL CWebApp::InitInstance() {
     CreateWebFolders();
     WriteFirstRunSettings();
@@ -69,7 +165,10 @@ BOOL CWebApp::InitInstance() {
         return TRUE;
 
     OnFileNew();
-    if (m_pMainWnd)
-        m_pMainWnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    return TRUE;
+    CWebDoc* pDoc = nullptr;
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd)) {
+        pFrame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        pDoc = dynamic_cast<CWebDoc*>(pFrame->GetActiveDocument());
+    }
+    return OpenStartPage(pDoc);
 }

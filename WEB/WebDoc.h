@@ -1,15 +1,117 @@
-// CWebDoc: the web browser's document. A shell for now, which the browser's page document grows into.
+// CWebDoc: the web browser's single document: the page shown, the page being fetched, the downloads under
+// way, the back/forward list and the history list that fills the URL box.
 #pragma once
 
-#include "platform/ole/OleServerDoc.h"
+#include "WEB/WebObject.h"
+#include "framework/OleBase/OleBaseDoc.h"
+#include "platform/classlib/String.h"
 
-class CWebDoc : public COleServerDoc {
+#include <memory>
+#include <vector>
+
+class CUrl;
+
+// Entries of the back/forward list and of the "History List" section.
+#define WEB_PAGELIST_SIZE 64
+
+typedef std::unique_ptr<CWebObject> CWebObjectPtr;
+
+class CWebDoc : public COleBaseDoc, public CWebObjectSite {
     DECLARE_DYNCREATE(CWebDoc)
 
 public:
     CWebDoc();
     ~CWebDoc() override;
 
+    void Serialize(CArchive& ar) override;
+    BOOL OnNewDocument() override;
+    BOOL CanCloseFrame(CFrameWnd* pFrame) override;
+
+    // The framework's hooks.
+    void OnReconnect() override;
+    void OnDisconnect() override;
+    BOOL PromptForURL(CWnd* pParent) override;
+    BOOL HasURL() override;
+    void GetDocumentTitle(CString& strTitle) override;
+    void GetDocumentURL(CString& strURL) override;
+    void GetDocumentHost(CString& strHost) override;
+    virtual void UpdateHistoryTitle();
+
+    // What a retrieval needs of its document.
+    void GetCredentials(CString& strUser, CString& strPassword, CString& strOrigin) override;
+    void SetCredentials(const CString& strUser, const CString& strPassword,
+                        const CString& strOrigin) override;
+    BOOL IsStopped() override { return m_bStopped; }
+    void SetPendingReleased(BOOL bReleased) override { m_bPendingReleased = bReleased; }
+    void ShowTransferStatus(int nStateCode, const CString& strText) override;
+
+    // Every navigation of the program. Takes pUrl over in every case; it must be valid.
+    void OpenURL(CUrl* pUrl, BOOL bPost, CString strPostBody);
+    // Makes the pending page current.
+    void ActivatePendingPage() override;
+    // Drops the pending page (its retrieval failed or was stopped); the document then has no URL.
+    void CancelPending() override;
+    // The pending page became a download: it leaves the pending slot for the download list.
+    void AddDownload(CWebObject* pObject) override;
+    // Removes a finished download; its object is deleted once the call that ended it has returned.
+    void RemoveDownload(CWebObject* pObject) override;
+    void AddToPageList(CUrl* pUrl);
+    // An empty text refills the URL box from "History List"; any other text becomes its new head.
+    void UpdateHistoryList(CString strURL);
+    // The URL box's entry callback. Always 0.
+    int OnUrlEntered(const CString& strText, int nIndex);
+
+    // Deletes the web objects that left their slots; called when no handler of theirs can be running.
+    void ReleaseRetired() { m_retired.clear(); }
+
+    CWebObject* GetCurrent() const { return m_pCurrent.get(); }
+    CWebObject* GetPending() const { return m_pPending.get(); }
+    const std::vector<CWebObjectPtr>& GetDownloads() const { return m_downloads; }
+    const char* GetURL() const { return m_pszURL ? m_pszURL->c_str() : nullptr; }
+    int GetPageCount() const { return m_nPageCount; }
+    int GetPagePos() const { return m_nPagePos; }
+    CString GetPageListEntry(int nIndex) const { return m_pageList[nIndex]; }
+
 protected:
-    COleServerItem* OnGetEmbeddedItem() override;
+    afx_msg void OnFileNew();
+    afx_msg void OnNextPage();
+    afx_msg void OnUpdateNextPage(CCmdUI* pCmdUI);
+    afx_msg void OnPreviousPage();
+    afx_msg void OnUpdatePreviousPage(CCmdUI* pCmdUI);
+    afx_msg void OnFocusURL();
+
+    // Asks for a URL as the New command and PromptForURL do; an empty text when none was given.
+    CString AskForURL(CWnd* pOwner);
+    void SetURLText(const char* pszText);
+    void FreeURLText() { m_pszURL.reset(); }
+    // Takes a web object out of its slot; it is deleted once the call that led here has returned, since
+    // web objects end themselves from inside their own handlers.
+    void RetireObject(CWebObjectPtr pObject);
+    void RedrawFirstView();
+
+public:
+    std::unique_ptr<std::string> m_pszURL; // the document's URL text, owned; HasURL while set
+    CString m_pageList[WEB_PAGELIST_SIZE];
+    int m_nPageCount = 0;
+    int m_nPagePos = 0;
+    BOOL m_bFromPageList = FALSE;
+    CWebObjectPtr m_pCurrent;
+    CWebObjectPtr m_pPending;
+    BOOL m_bPendingReleased = FALSE;
+    std::vector<CWebObjectPtr> m_downloads;
+    CString m_strDownloadPath;
+    CString m_strUser;
+    CString m_strPassword;
+    CString m_strCredentialOrigin; // "http://host:port" that asked for the credentials
+    CString m_strPopupURL;
+    CString m_strPopupTitle;
+    CString m_strPopupType;
+    BOOL m_bStopped = FALSE;
+
+private:
+    std::vector<CWebObjectPtr> m_retired;
+    BOOL m_bCreatingPage = FALSE;    // a page object is being made by OpenURL
+    BOOL m_bCreateCancelled = FALSE; // it cancelled itself meanwhile
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -1,7 +1,7 @@
 // CWebFrame: the web browser's main frame.
 #include "WEB/WebFrame.h"
 
-IMPLEMENT_DYNCREATE(CWebFrame, CFrameWnd)
+IMPLEMENT_DYNCREATE(CWebFrame, CBaseFrame)
 
 CWebFrame::CWebFrame() = default;
 

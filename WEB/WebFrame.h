@@ -1,9 +1,9 @@
-// CWebFrame: the web browser's main frame. A shell for now, which the browser's frame grows into.
+// CWebFrame: the web browser's main frame, on the internet programs' base frame.
 #pragma once
 
-#include "platform/user/FrameWnd.h"
+#include "framework/OleBase/BaseFrame.h"
 
-class CWebFrame : public CFrameWnd {
+class CWebFrame : public CBaseFrame {
     DECLARE_DYNCREATE(CWebFrame)
 
 public:

@@ -1,7 +1,19 @@
-// The web browser's resource table: its document strings.
+// The web browser's resource table: its document strings, menus and accelerators.
 #include "WEB/res/WebResources.h"
 
+#include "platform/classlib/StdIds.h"
+#include "platform/user/Accel.h"
+#include "platform/user/Menu.h"
+
+#include <iterator>
+
 namespace {
+
+// Class-library commands the menus carry.
+constexpr UINT kFileNew = 57600, kFileOpen = 57601, kFileSave = 57603, kFileSaveAs = 57604;
+constexpr UINT kPrintSetup = 57606, kPrint = 57607, kPrintPreview = 57608, kSendMail = 57611;
+constexpr UINT kEditCopy = 57634, kEditFind = 57636, kSelectAll = 57642, kAbout = 57664, kExit = 57665;
+constexpr UINT kContextHelp = 57668, kTipOfTheDay = 58391;
 
 const ORV_STRINGENTRY g_webStrings[] = {
     // Window title, document name, File New name, filter name, filter extension, file type id and
@@ -9,8 +21,96 @@ const ORV_STRINGENTRY g_webStrings[] = {
     {IDR_WEBTYPE, "web\nPage\nPage\nWeb Pages (*.web)\n.Web\nBrelmontWeb\nWeb Page"},
 };
 
-const ORV_RESOURCE_TABLE g_webResources = {g_webStrings, sizeof g_webStrings / sizeof g_webStrings[0],
-                                           nullptr, 0};
+const ORV_MENUITEM g_mainMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {MF_STRING, kFileNew, "&New...\tCtrl+N"},
+    {MF_STRING, kFileOpen, "&Open...\tCtrl+O"},
+    {MF_STRING, kFileSave, "&Save\tCtrl+S"},
+    {MF_STRING, kFileSaveAs, "Save &As..."},
+    {MF_STRING, ID_FILE_SAVE_TO, "Save To &Tessaly\tCtrl+G"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, kPrint, "&Print...\tCtrl+P"},
+    {MF_STRING, kPrintPreview, "Print Pre&view"},
+    {MF_STRING, kPrintSetup, "P&rint Setup..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, kSendMail, "Sen&d..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, kExit, "E&xit"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&Edit"},
+    {MF_STRING, kEditCopy, "&Copy\tCtrl+C"},
+    {MF_STRING, kSelectAll, "Select &All"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, kEditFind, "&Find...\tCtrl+F"},
+    {MF_STRING, ID_EDIT_FIND_NEXT, "Find &Next\tF3"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&Page"},
+    {MF_STRING, ID_PAGE_CLOSE, "&Close"},
+    {MF_STRING, ID_PAGE_REFRESH, "Re&fresh\tF5"},
+    {MF_STRING, ID_PAGE_STOP, "&Stop"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_PAGE_SOURCE, "Page Source"},
+    {MF_STRING, ID_PAGE_PROPERTIES, "Properties...\tAlt+Enter"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_POPUP, 0, "Recent Pages"},
+    {MF_STRING, ID_FILE_MRU_FILE1, "Recent Page"},
+    {MF_END, 0, nullptr},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_VIEW_OPTIONS, "&Options"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&History"},
+    {MF_STRING, ID_PREVIOUS_PAGE, "&Previous Page"},
+    {MF_STRING, ID_NEXT_PAGE, "&Next Page"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&Help"},
+    {MF_STRING, kTipOfTheDay, "&Tip Of The Day..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, kAbout, "&About web..."},
+    {MF_END, 0, nullptr},
+};
+
+// While another program's document is active in place, the browser keeps its page and history.
+const ORV_MENUITEM g_inPlaceMenu[] = {
+    {MF_POPUP, 0, "&Page"},
+    {MF_STRING, ID_PAGE_CLOSE, "&Close"},
+    {MF_STRING, ID_PAGE_REFRESH, "Re&fresh\tF5"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_VIEW_OPTIONS, "&Options"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&History"},
+    {MF_STRING, ID_PREVIOUS_PAGE, "&Previous Page"},
+    {MF_STRING, ID_NEXT_PAGE, "&Next Page"},
+    {MF_END, 0, nullptr},
+};
+
+const ORV_MENUTEMPLATE g_webMenus[] = {
+    {IDR_WEBTYPE, g_mainMenu, static_cast<int>(std::size(g_mainMenu))},
+    {IDR_WEBTYPE_CNTR_IP, g_inPlaceMenu, static_cast<int>(std::size(g_inPlaceMenu))},
+};
+
+const ACCEL g_mainAccels[] = {
+    {FVIRTKEY | FCONTROL, 'N', kFileNew},  {FVIRTKEY | FCONTROL, 'O', kFileOpen},
+    {FVIRTKEY | FCONTROL, 'S', kFileSave}, {FVIRTKEY | FCONTROL, 'G', ID_FILE_SAVE_TO},
+    {FVIRTKEY | FCONTROL, 'P', kPrint},    {FVIRTKEY | FCONTROL, 'C', kEditCopy},
+    {FVIRTKEY | FCONTROL, 'F', kEditFind}, {FVIRTKEY, VK_F3, ID_EDIT_FIND_NEXT},
+    {FVIRTKEY, VK_F5, ID_PAGE_REFRESH},    {FVIRTKEY | FALT, VK_RETURN, ID_PAGE_PROPERTIES},
+    {FVIRTKEY | FALT, 'U', ID_FOCUS_URL},
+};
+
+const ACCEL g_inPlaceAccels[] = {
+    {FVIRTKEY, VK_F5, ID_PAGE_REFRESH},
+    {FVIRTKEY | FALT, 'U', ID_FOCUS_URL},
+};
+
+const ORV_ACCELTABLE g_webAccels[] = {
+    {IDR_WEBTYPE, g_mainAccels, static_cast<int>(std::size(g_mainAccels))},
+    {IDR_WEBTYPE_CNTR_IP, g_inPlaceAccels, static_cast<int>(std::size(g_inPlaceAccels))},
+};
+
+const ORV_RESOURCE_TABLE g_webResources = {g_webStrings, static_cast<int>(std::size(g_webStrings)),
+                                           nullptr,      0,
+                                           g_webMenus,   static_cast<int>(std::size(g_webMenus)),
+                                           g_webAccels,  static_cast<int>(std::size(g_webAccels))};
 
 } // namespace
 

@@ -3,6 +3,8 @@
 
 #include "framework/PropSht/WizardSheet.h"
 #include "platform/classlib/WinApp.h"
+#include "platform/gdi/PaintDC.h"
+#include "platform/kernel/Module.h"
 #include "platform/user/Dialog.h"
 
 namespace {
@@ -13,6 +15,7 @@ const WORD WIZARD_POINTS = 8;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CWizardPage, CPropSheetPage)
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CWizardPage::CWizardPage(UINT nIDBitmap, COLORREF bkColour, UINT nIDTemplate, HINSTANCE hInstance)
@@ -22,8 +25,7 @@ CWizardPage::CWizardPage(UINT nIDBitmap, COLORREF bkColour, UINT nIDTemplate, HI
     m_nBaseY = static_cast<int>(base.cy);
     m_nPanelWidth = (m_nBaseX * 80 + 2) / 4;
     m_nPanelHeight = (m_nBaseY * 140 + 4) / 8;
-    // Bitmap resources do not exist in our resource tables yet; the panel stays empty.
-    (void)nIDBitmap;
+    m_hBitmap = ::LoadBitmap(hInstance ? hInstance : GetModuleHandle(nullptr), MAKEINTRESOURCE(nIDBitmap));
 }
 
 CWizardPage::~CWizardPage() {
@@ -92,6 +94,39 @@ BOOL CWizardPage::OnSetActive() {
     if (m_pSheet && IsWindow(m_pSheet->m_hSheet))
         ::PostMessage(m_pSheet->m_hSheet, PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(dwButtons));
     return TRUE;
+}
+
+void CWizardPage::OnPaint() {
+    CPaintDC dc(this);
+    BITMAP bm{};
+    if (!m_hBitmap || !::GetObject(m_hBitmap, sizeof(bm), &bm))
+        return;
+    if (bm.bmWidth < m_nPanelWidth - 2 || bm.bmHeight < m_nPanelHeight - 2) {
+        CBrush brush(m_bkColour);
+        const CRect rc(1, 1, m_nPanelWidth - 2, m_nPanelHeight - 2);
+        dc.FillRect(&rc, &brush);
+    }
+    CDC memDC;
+    if (memDC.CreateCompatibleDC(&dc)) {
+        HGDIOBJ hOld = memDC.SelectObject(m_hBitmap);
+        dc.BitBlt((m_nPanelWidth - bm.bmWidth) / 2, (m_nPanelHeight - bm.bmHeight) / 2, bm.bmWidth,
+                  bm.bmHeight, &memDC, 0, 0, SRCCOPY);
+        memDC.SelectObject(hOld);
+    }
+    // Sunken: light from the bottom right, shadow at the top left.
+    const int nRight = m_nPanelWidth - 1;
+    const int nBottom = m_nPanelHeight - 1;
+    CPen highlight(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    CPen shadow(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
+    CPen* pOldPen = dc.SelectObject(&highlight);
+    dc.MoveTo(0, nBottom);
+    dc.LineTo(nRight, nBottom);
+    dc.LineTo(nRight, -1);
+    dc.SelectObject(&shadow);
+    dc.MoveTo(0, nBottom - 1);
+    dc.LineTo(0, 0);
+    dc.LineTo(nRight, 0);
+    dc.SelectObject(pOldPen);
 }
 
 BOOL CWizardPage::OnWizardNext() {

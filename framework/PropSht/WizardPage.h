@@ -41,7 +41,7 @@ public:
     UINT m_nTemplateID;
     UINT m_nBackPage = 0;        // where Back goes; 0 for the page before
     UINT m_nNextPage = 0;        // where Next jumps; 0 for the page after
-    HBITMAP m_hBitmap = nullptr; // owned; null while the platform has no bitmap resources
+    HBITMAP m_hBitmap = nullptr; // owned; null when the resource does not exist
     BOOL m_bShowCheckBox = TRUE;
     BOOL m_bFirstPage = FALSE;
     BOOL m_bLastPage = FALSE;
@@ -50,6 +50,9 @@ protected:
     CWizardSheet* GetWizardSheet() const;
     // Writes "Settings"/"Wizard" from the check box when it is shown.
     void SaveWizardSetting();
+
+    // The bitmap panel at the page's top left.
+    afx_msg void OnPaint();
 
     DECLARE_MESSAGE_MAP()
 };

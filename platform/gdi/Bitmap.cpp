@@ -4,6 +4,8 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiData.h"
 
+#include <QPainter>
+
 #include <cstring>
 
 namespace {
@@ -73,6 +75,40 @@ HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT) {
     if ((cx > 0 && cx != image.width()) || (cy > 0 && cy != image.height()))
         image = image.scaled(cx > 0 ? cx : image.width(), cy > 0 ? cy : image.height());
     return AddBitmap(std::move(image));
+}
+
+HBITMAP LoadBitmap(HINSTANCE, LPCSTR lpBitmapName) {
+    // Qt resources are the program's, whatever module asks; the name is the id or the resource's name.
+    if (!lpBitmapName || (!IS_INTRESOURCE(lpBitmapName) && !*lpBitmapName)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const auto nID = static_cast<unsigned>(reinterpret_cast<uintptr_t>(lpBitmapName));
+    const QString strName =
+        IS_INTRESOURCE(lpBitmapName) ? QString::number(nID) : QString::fromUtf8(lpBitmapName);
+    QImage image(QStringLiteral(":/bitmaps/%1.png").arg(strName));
+    if (image.isNull()) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    // A bitmap has no alpha: transparent parts show white, as over a page.
+    if (image.hasAlphaChannel()) {
+        QImage opaque(image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = std::move(opaque);
+    }
+    return AddBitmap(image.convertToFormat(QImage::Format_RGB32));
+}
+
+BOOL CBitmap::LoadBitmap(UINT nIDResource) {
+    return Attach(::LoadBitmap(nullptr, MAKEINTRESOURCE(nIDResource)));
+}
+
+BOOL CBitmap::LoadBitmap(LPCSTR lpszResourceName) {
+    return Attach(::LoadBitmap(nullptr, lpszResourceName));
 }
 
 BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits) {

@@ -18,13 +18,6 @@ HBITMAP StockBitmap() {
     return s_hStock;
 }
 
-std::shared_ptr<CDcData> LookupDC(HDC hdc) {
-    auto pDC = CGdiHandleTable::FindAs<CDcData>(hdc);
-    if (!pDC)
-        SetLastError(ERROR_INVALID_HANDLE);
-    return pDC;
-}
-
 // The image a DC's pixels live in: the selected bitmap, or the painter's image when it paints one.
 QImage* TargetImage(CDcData& dc, std::shared_ptr<CBitmapData>& pHold) {
     if (dc.m_pPainter) {
@@ -35,13 +28,54 @@ QImage* TargetImage(CDcData& dc, std::shared_ptr<CBitmapData>& pHold) {
     return pHold ? &pHold->m_image : nullptr;
 }
 
+// Selects a pen or a brush; the replaced handle, or null when h is neither.
+HGDIOBJ SelectDrawingObject(CDcData& dc, HGDIOBJ h) {
+    std::shared_ptr<CGdiData> pData = CGdiHandleTable::Find(h);
+    if (auto pPen = std::dynamic_pointer_cast<CPenData>(pData)) {
+        HGDIOBJ hOld = dc.m_hPen;
+        dc.m_hPen = static_cast<HPEN>(h);
+        dc.m_pPen = std::move(pPen);
+        return hOld;
+    }
+    if (auto pBrush = std::dynamic_pointer_cast<CBrushData>(pData)) {
+        HGDIOBJ hOld = dc.m_hBrush;
+        dc.m_hBrush = static_cast<HBRUSH>(h);
+        dc.m_pBrush = std::move(pBrush);
+        return hOld;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+std::shared_ptr<CDcData> LookupDC(HDC hdc) {
+    auto pDC = CGdiHandleTable::FindAs<CDcData>(hdc);
+    if (!pDC)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return pDC;
+}
+
+void SelectDefaultObjects(CDcData& dc) {
+    static const HPEN s_hPen = [] {
+        auto pPen = std::make_shared<CPenData>(1, RGB(0, 0, 0));
+        pPen->m_bStock = true;
+        return static_cast<HPEN>(CGdiHandleTable::Add(std::move(pPen)));
+    }();
+    static const HBRUSH s_hBrush = [] {
+        auto pBrush = std::make_shared<CBrushData>(RGB(255, 255, 255));
+        pBrush->m_bStock = true;
+        return static_cast<HBRUSH>(CGdiHandleTable::Add(std::move(pBrush)));
+    }();
+    SelectDrawingObject(dc, s_hPen);
+    SelectDrawingObject(dc, s_hBrush);
+}
 
 HDC CreateCompatibleDC(HDC hdc) {
     if (hdc && !LookupDC(hdc))
         return nullptr;
     auto pDC = std::make_shared<CDcData>();
     pDC->m_hBitmap = StockBitmap();
+    SelectDefaultObjects(*pDC);
     return static_cast<HDC>(CGdiHandleTable::Add(std::move(pDC)));
 }
 
@@ -52,6 +86,7 @@ HDC CreatePainterDC(QPainter* pPainter) {
     }
     auto pDC = std::make_shared<CDcData>();
     pDC->m_pPainter = pPainter;
+    SelectDefaultObjects(*pDC);
     return static_cast<HDC>(CGdiHandleTable::Add(std::move(pDC)));
 }
 
@@ -67,6 +102,10 @@ BOOL DeleteDC(HDC hdc) {
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     auto pDC = LookupDC(hdc);
+    if (!pDC)
+        return nullptr;
+    if (HGDIOBJ hOld = SelectDrawingObject(*pDC, h))
+        return hOld;
     auto pBitmap = LookupBitmap(static_cast<HBITMAP>(h));
     // Only memory DCs hold bitmaps, and a bitmap sits in one DC at a time.
     if (!pDC || !pBitmap || pDC->m_pPainter ||
@@ -158,8 +197,14 @@ void CDC::ReleaseWrappers() {
         p->Detach();
     for (auto& p : m_paletteWrappers)
         p->Detach();
+    for (auto& p : m_penWrappers)
+        p->Detach();
+    for (auto& p : m_brushWrappers)
+        p->Detach();
     m_bitmapWrappers.clear();
     m_paletteWrappers.clear();
+    m_penWrappers.clear();
+    m_brushWrappers.clear();
 }
 
 BOOL CDC::Attach(HDC hDC) {
@@ -199,6 +244,16 @@ template <class T> T* CDC::Wrap(HGDIOBJ h, std::vector<std::unique_ptr<T>>& wrap
 CBitmap* CDC::SelectObject(CBitmap* pBitmap) {
     HGDIOBJ hOld = pBitmap ? ::SelectObject(m_hDC, pBitmap->m_hObject) : nullptr;
     return Wrap(hOld, m_bitmapWrappers);
+}
+
+CPen* CDC::SelectObject(CPen* pPen) {
+    HGDIOBJ hOld = pPen ? ::SelectObject(m_hDC, pPen->m_hObject) : nullptr;
+    return Wrap(hOld, m_penWrappers);
+}
+
+CBrush* CDC::SelectObject(CBrush* pBrush) {
+    HGDIOBJ hOld = pBrush ? ::SelectObject(m_hDC, pBrush->m_hObject) : nullptr;
+    return Wrap(hOld, m_brushWrappers);
 }
 
 HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
@@ -242,4 +297,41 @@ COLORREF CDC::GetTextColor() const {
 
 COLORREF CDC::GetBkColor() const {
     return ::GetBkColor(m_hDC);
+}
+
+void CDC::FillRect(LPCRECT lpRect, CBrush* pBrush) {
+    if (pBrush)
+        ::FillRect(m_hDC, lpRect, *pBrush);
+}
+
+void CDC::FillSolidRect(LPCRECT lpRect, COLORREF crColor) {
+    ::SetBkColor(m_hDC, crColor);
+    FillRectColour(m_hDC, lpRect, crColor);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF crColor) {
+    const RECT rc{x, y, x + cx, y + cy};
+    FillSolidRect(&rc, crColor);
+}
+
+CPoint CDC::MoveTo(int x, int y) {
+    POINT old{0, 0};
+    ::MoveToEx(m_hDC, x, y, &old);
+    return CPoint(old);
+}
+
+BOOL CDC::LineTo(int x, int y) {
+    return ::LineTo(m_hDC, x, y);
+}
+
+BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
+    return ::Rectangle(m_hDC, x1, y1, x2, y2);
+}
+
+BOOL CDC::Rectangle(LPCRECT lpRect) {
+    return lpRect && ::Rectangle(m_hDC, lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
+}
+
+BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop) {
+    return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC ? pSrcDC->m_hDC : nullptr, xSrc, ySrc, dwRop);
 }

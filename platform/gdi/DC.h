@@ -2,7 +2,9 @@
 #pragma once
 
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Brush.h"
 #include "platform/gdi/Palette.h"
+#include "platform/gdi/Pen.h"
 #include "platform/gdi/WinGdi.h"
 
 #include <memory>
@@ -30,6 +32,9 @@ public:
     // Returns the bitmap it replaced as an object that lives as long as this CDC and does not own
     // its handle (put it back before the bitmap it stands for is deleted); null on failure.
     CBitmap* SelectObject(CBitmap* pBitmap);
+    // As for bitmaps: the pen or brush replaced, an object that does not own its handle.
+    CPen* SelectObject(CPen* pPen);
+    CBrush* SelectObject(CBrush* pBrush);
     HGDIOBJ SelectObject(HGDIOBJ hObject);
     // As SelectObject: the palette replaced, or null when there was none.
     CPalette* SelectPalette(CPalette* pPalette, BOOL bForceBackground);
@@ -45,10 +50,26 @@ public:
     COLORREF GetTextColor() const;
     COLORREF GetBkColor() const;
 
+    // Drawing; rectangles exclude their right and bottom edges, lines their last point.
+    void FillRect(LPCRECT lpRect, CBrush* pBrush);
+    // Leaves the background colour set to crColor, as the class library does.
+    void FillSolidRect(LPCRECT lpRect, COLORREF crColor);
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF crColor);
+    // Returns the previous current position.
+    CPoint MoveTo(int x, int y);
+    CPoint MoveTo(POINT point) { return MoveTo(point.x, point.y); }
+    BOOL LineTo(int x, int y);
+    BOOL LineTo(POINT point) { return LineTo(point.x, point.y); }
+    BOOL Rectangle(int x1, int y1, int x2, int y2);
+    BOOL Rectangle(LPCRECT lpRect);
+    BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
+
 private:
     // Stand-ins for the handles that SelectObject and SelectPalette hand back; they own nothing.
     template <class T> T* Wrap(HGDIOBJ h, std::vector<std::unique_ptr<T>>& wrappers);
     void ReleaseWrappers();
     std::vector<std::unique_ptr<CBitmap>> m_bitmapWrappers;
     std::vector<std::unique_ptr<CPalette>> m_paletteWrappers;
+    std::vector<std::unique_ptr<CPen>> m_penWrappers;
+    std::vector<std::unique_ptr<CBrush>> m_brushWrappers;
 };

@@ -80,6 +80,11 @@ BOOL DeleteObject(HGDIOBJ hObject) {
             return FALSE;
         }
     }
+    // The system's pens and brushes stay; a DC that holds a pen or brush keeps its data alive.
+    if (auto* pPen = dynamic_cast<CPenData*>(pData.get()); pPen && pPen->m_bStock)
+        return TRUE;
+    if (auto* pBrush = dynamic_cast<CBrushData*>(pData.get()); pBrush && pBrush->m_bStock)
+        return TRUE;
     CGdiHandleTable::Remove(hObject);
     return TRUE;
 }

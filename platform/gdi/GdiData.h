@@ -5,11 +5,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 
 #include <memory>
 #include <vector>
-
-class QPainter;
 
 // The data behind one GDI handle.
 class CGdiData {
@@ -33,6 +32,23 @@ public:
     std::vector<PALETTEENTRY> m_entries;
 };
 
+class CPenData : public CGdiData {
+public:
+    CPenData(int nWidth, COLORREF cr) : m_nWidth(nWidth), m_crColor(cr) {}
+    DWORD GetObjectType() const override { return OBJ_PEN; }
+    int m_nWidth;
+    COLORREF m_crColor;
+    bool m_bStock = false; // never deleted
+};
+
+class CBrushData : public CGdiData {
+public:
+    explicit CBrushData(COLORREF cr) : m_crColor(cr) {}
+    DWORD GetObjectType() const override { return OBJ_BRUSH; }
+    COLORREF m_crColor;
+    bool m_bStock = false; // never deleted
+};
+
 // A memory DC draws into its selected bitmap; a painter DC draws with a QPainter that its creator
 // owns (a widget's paint event, a printer).
 class CDcData : public CGdiData {
@@ -43,6 +59,16 @@ public:
     HPALETTE m_hPalette = nullptr;
     COLORREF m_crText = RGB(0, 0, 0);
     COLORREF m_crBk = RGB(255, 255, 255);
+    // The selected pen and brush; the DC keeps their data, so deleting the handle early is harmless.
+    HPEN m_hPen = nullptr;
+    std::shared_ptr<CPenData> m_pPen;
+    HBRUSH m_hBrush = nullptr;
+    std::shared_ptr<CBrushData> m_pBrush;
+    POINT m_ptCurrent{0, 0};
+    // A paint DC (BeginPaint) owns its painter; outside a paint event it paints a throw-away image.
+    // The image is declared first, so the painter ends before it goes.
+    QImage m_scratch;
+    std::unique_ptr<QPainter> m_pOwnedPainter;
 };
 
 // The GDI handle table. Thread-safe; a handle stays valid until DeleteObject or DeleteDC.
@@ -60,6 +86,12 @@ public:
 HDC CreatePainterDC(QPainter* pPainter);
 // The image of a bitmap handle, or null. Other platform units draw into it directly.
 std::shared_ptr<CBitmapData> LookupBitmap(HBITMAP hBitmap);
+// The data of a DC handle, or null with ERROR_INVALID_HANDLE.
+std::shared_ptr<CDcData> LookupDC(HDC hdc);
+// A fresh DC's pen and brush.
+void SelectDefaultObjects(CDcData& dc);
+// Fills [left, right) x [top, bottom) of the DC with a colour; FALSE for an invalid DC.
+BOOL FillRectColour(HDC hdc, const RECT* lprc, COLORREF color);
 // COLORREF and QColor.
 QColor ColorFromColorRef(COLORREF cr);
 COLORREF ColorRefFromRgb(QRgb rgb);

@@ -21,6 +21,33 @@
 #define PALETTERGB(r, g, b) (0x02000000u | RGB(r, g, b))
 #define PALETTEINDEX(i) (static_cast<COLORREF>(0x01000000u | static_cast<DWORD>(static_cast<WORD>(i))))
 
+// Pen styles and raster operations.
+#define PS_SOLID 0
+#define SRCCOPY 0x00CC0020u
+
+// System colours (GetSysColor, GetSysColorBrush); COLOR_3D* are the same colours by their later names.
+#define COLOR_BACKGROUND 1
+#define COLOR_MENU 4
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
+#define COLOR_WINDOWTEXT 8
+#define COLOR_APPWORKSPACE 12
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_BTNSHADOW 16
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_BTNHIGHLIGHT 20
+#define COLOR_3DDKSHADOW 21
+#define COLOR_3DLIGHT 22
+#define COLOR_INFOTEXT 23
+#define COLOR_INFOBK 24
+#define COLOR_3DFACE COLOR_BTNFACE
+#define COLOR_3DSHADOW COLOR_BTNSHADOW
+#define COLOR_3DHIGHLIGHT COLOR_BTNHIGHLIGHT
+
 // CopyImage.
 #define IMAGE_BITMAP 0
 #define LR_DEFAULTCOLOR 0x0000
@@ -66,6 +93,17 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 // IMAGE_BITMAP with cx and cy 0: a new bitmap with the same pixels. The copy is cheap; it shares the
 // pixels until one of the two is drawn into.
 HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags);
+// A bitmap resource by id (MAKEINTRESOURCE) of a module, null for the program's: the PNG image
+// ":/bitmaps/<id>.png" among the program's Qt resources, as a true-colour bitmap. Null when none exists.
+HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR lpBitmapName);
+
+// System colours, from the desktop's palette; 0 for an index that names none.
+COLORREF GetSysColor(int nIndex);
+// A brush of a system colour that belongs to the system: deleting it does nothing.
+HBRUSH GetSysColorBrush(int nIndex);
+HBRUSH CreateSolidBrush(COLORREF color);
+// PS_SOLID only; widths 0 and 1 are one-pixel pens.
+HPEN CreatePen(int iStyle, int cWidth, COLORREF color);
 
 // Palettes are kept as data: realising one on a true-colour display changes nothing.
 HPALETTE CreatePalette(const LOGPALETTE* plpal);
@@ -79,7 +117,9 @@ COLORREF GetNearestColor(HDC hdc, COLORREF color);
 // Device contexts. A memory DC needs no display; a fresh one holds a 1x1 monochrome bitmap.
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
-// Bitmaps and palettes; returns the object it replaced, null on failure.
+// Bitmaps (memory DCs only), pens and brushes; returns the object it replaced, null on failure. A fresh
+// DC draws with a black one-pixel pen and a white brush. A pen or brush deleted while selected stays
+// usable by that DC until it is replaced.
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC hdc, int x, int y);
@@ -87,3 +127,13 @@ COLORREF SetTextColor(HDC hdc, COLORREF color);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
 COLORREF GetTextColor(HDC hdc);
 COLORREF GetBkColor(HDC hdc);
+
+// Drawing. Rectangles exclude their right and bottom edges; a line excludes its last point.
+// FillRect takes a brush or a system colour index + 1 in its place.
+int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr);
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
+BOOL LineTo(HDC hdc, int x, int y);
+// Outlined with the selected pen and filled with the selected brush.
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// SRCCOPY only. The source is a memory DC, or a painter DC that paints an image.
+BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);

@@ -6,6 +6,7 @@
 #include "platform/kernel/Path.h"
 #include "platform/user/CommonDialogRecorder.h"
 #include "platform/user/MessageBox.h"
+#include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/QtText.h"
 #include "platform/user/QtWindow.h"
 
@@ -162,6 +163,10 @@ BOOL RunFileDialog(LPOPENFILENAME lpofn, bool bSave) {
     if (strInitialDir.IsEmpty())
         strInitialDir = FolderOf(strProposed);
 
+    // An unattended run notes every dialog, also those a test's recorder answers.
+    const bool bUnattended = AfxIsUnattendedRun() != FALSE;
+    if (bUnattended)
+        AppendMessageBoxLog(bSave ? "SaveFile" : "OpenFile", strTitle);
     if (CCommonDialogRecorder::IsActive()) {
         CommonDialogRecord record;
         record.nKind = bSave ? CommonDialogRecord::kSaveFile : CommonDialogRecord::kOpenFile;
@@ -188,6 +193,9 @@ BOOL RunFileDialog(LPOPENFILENAME lpofn, bool bSave) {
         return StoreResult(ofn, strPath, ofn.nFilterIndex ? ofn.nFilterIndex : 1) ? TRUE : FALSE;
     }
 
+    // An unattended run never waits on a dialog: it notes it and cancels.
+    if (bUnattended)
+        return FALSE;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         t_dwLastError = CDERR_INITIALIZATION;
         return FALSE;

@@ -55,7 +55,8 @@ struct OPENFILENAME {
 typedef OPENFILENAME* LPOPENFILENAME;
 
 // TRUE when the user chose a file; FALSE for Cancel or an error (CommDlgExtendedError tells which: 0
-// for Cancel). Paths in and out are in Windows form.
+// for Cancel). Paths in and out are in Windows form. An unattended run (AfxIsUnattendedRun) logs the
+// dialog by its title and, unless the recorder answers, cancels it.
 BOOL GetOpenFileName(LPOPENFILENAME lpofn);
 BOOL GetSaveFileName(LPOPENFILENAME lpofn);
 DWORD CommDlgExtendedError();

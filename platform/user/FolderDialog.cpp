@@ -5,6 +5,7 @@
 #include "platform/ole/Storage.h"
 #include "platform/user/CommonDialogRecorder.h"
 #include "platform/user/MessageBox.h"
+#include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/QtText.h"
 #include "platform/user/QtWindow.h"
 #include "platform/user/WinUser.h"
@@ -76,12 +77,17 @@ void StoreDisplayName(LPBROWSEINFO lpbi, const CString& strPath) {
 LPITEMIDLIST SHBrowseForFolder(LPBROWSEINFO lpbi) {
     if (!lpbi)
         return nullptr;
-    const bool bScripted = CCommonDialogRecorder::IsActive();
+    const bool bRecorded = CCommonDialogRecorder::IsActive();
+    // An unattended run notes the browser and cancels it, without waiting on a window.
+    const bool bUnattended = AfxIsUnattendedRun() != FALSE;
+    const bool bScripted = bRecorded || bUnattended;
     const bool bGui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    const CString strTitle = lpbi->lpszTitle ? lpbi->lpszTitle : "";
+    if (bUnattended)
+        AppendMessageBoxLog("Folder", strTitle.IsEmpty() ? "Browse for Folder" : strTitle.GetString());
     if (!bScripted && !bGui)
         return nullptr;
 
-    const CString strTitle = lpbi->lpszTitle ? lpbi->lpszTitle : "";
     // The browse window exists for the callback in both cases, so that a caller may subclass it.
     std::unique_ptr<QDialog> pDialog;
     QFileDialog* pFileDialog = nullptr;
@@ -107,7 +113,7 @@ LPITEMIDLIST SHBrowseForFolder(LPBROWSEINFO lpbi) {
 
     int nAnswer = IDCANCEL;
     CString strPath;
-    if (bScripted) {
+    if (bRecorded) {
         CommonDialogRecord record;
         record.nKind = CommonDialogRecord::kFolder;
         record.hWndOwner = lpbi->hwndOwner;
@@ -117,7 +123,7 @@ LPITEMIDLIST SHBrowseForFolder(LPBROWSEINFO lpbi) {
         record.nAnswer = nAnswer;
         record.strPath = nAnswer == IDOK ? strPath : CString();
         CCommonDialogRecorder::Record(record);
-    } else {
+    } else if (!bUnattended) {
         QPointer<QFileDialog> pGuard(pFileDialog);
         const bool bAccepted = pFileDialog->exec() == QDialog::Accepted;
         if (pGuard && bAccepted && !pFileDialog->selectedFiles().isEmpty()) {

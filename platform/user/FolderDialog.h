@@ -45,7 +45,8 @@ struct BROWSEINFO {
 };
 typedef BROWSEINFO* LPBROWSEINFO;
 
-// Runs the browse dialog (modal to hwndOwner). Null when the user cancelled.
+// Runs the browse dialog (modal to hwndOwner). Null when the user cancelled. An unattended run
+// (AfxIsUnattendedRun) logs it by its title and, unless the recorder answers, cancels it.
 LPITEMIDLIST SHBrowseForFolder(LPBROWSEINFO lpbi);
 // Writes the folder's path in Windows form (at most MAX_PATH characters with the NUL). FALSE for a null
 // or foreign list.

@@ -2,7 +2,9 @@
 // the menu bar of frames on QMenuBar and the CCmdUI updates of menu items.
 #include "platform/user/Menu.h"
 
+#include "platform/kernel/Trace.h"
 #include "platform/user/CmdTarget.h"
+#include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/QtText.h"
 #include "platform/user/QtWindow.h"
 #include "platform/user/Wnd.h"
@@ -689,6 +691,24 @@ void AfxSetTrackPopupMenuHook(ORV_TRACKPOPUPHOOK hook) {
     state.m_trackHook = std::move(hook);
 }
 
+namespace {
+
+// The text of the menu's first item that has one, without its key text: what the unattended log names.
+CString FirstItemText(HMENU hMenu) {
+    const int nCount = GetMenuItemCount(hMenu);
+    for (int i = 0; i < nCount; ++i) {
+        char szText[256] = "";
+        if (GetMenuString(hMenu, static_cast<UINT>(i), szText, sizeof(szText), MF_BYPOSITION) <= 0)
+            continue;
+        CString strText(szText);
+        const int nTab = strText.Find('\t');
+        return nTab >= 0 ? strText.Left(nTab) : strText;
+    }
+    return CString();
+}
+
+} // namespace
+
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCRECT) {
     if (!IsMenu(hMenu)) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
@@ -706,10 +726,14 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
         std::lock_guard lock(state.m_mutex);
         hook = state.m_trackHook;
     }
+    // An unattended run notes the menu by its first item and chooses nothing, unless a test's hook answers.
+    const bool bUnattended = AfxIsUnattendedRun() != FALSE;
+    if (bUnattended && !AppendMessageBoxLog("PopupMenu", FirstItemText(hMenu)))
+        TRACE("TrackPopupMenu: cannot append to the unattended log\n");
     UINT nChosen = 0;
     if (hook) {
         nChosen = ChosenCommand(hMenu, hook(hMenu));
-    } else {
+    } else if (!bUnattended) {
         QMenu menu(WidgetFromHwnd(hWnd));
         FillQMenu(&menu, hMenu, (uFlags & TPM_NONOTIFY) ? nullptr : hWnd, false);
         QPoint pos(x, y);

@@ -121,7 +121,8 @@ BOOL SetMenuItemInfo(HMENU hMenu, UINT uItem, BOOL fByPosition, LPCMENUITEMINFO 
 
 // Shows the pop-up at x, y (screen) for hWnd, which first gets WM_INITMENUPOPUP. With TPM_RETURNCMD the
 // chosen id is returned (0 for none) and nothing is sent; otherwise the choice is posted to hWnd as
-// WM_COMMAND and the result is TRUE when the menu was shown.
+// WM_COMMAND and the result is TRUE when the menu was shown. In an unattended run (AfxIsUnattendedRun)
+// the menu is logged by its first item and, unless a hook answers, nothing is chosen.
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, LPCRECT prcRect);
 
 // For tests: while a hook is set, TrackPopupMenu shows nothing and picks what the hook returns (0 for

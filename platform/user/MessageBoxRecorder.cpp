@@ -126,6 +126,11 @@ CString FormatMessageBoxLogLine(LPCSTR lpCaption, LPCSTR lpText) {
     return EscapeLineEnds(lpCaption) + "\t" + EscapeLineEnds(lpText);
 }
 
+BOOL AfxIsUnattendedRun() {
+    const char* pszFile = std::getenv("ORVANTA_MSGBOX_LOG");
+    return pszFile != nullptr && *pszFile != '\0';
+}
+
 BOOL AppendMessageBoxLog(LPCSTR lpCaption, LPCSTR lpText) {
     const char* pszFile = std::getenv("ORVANTA_MSGBOX_LOG");
     if (pszFile == nullptr || *pszFile == '\0')

@@ -61,3 +61,6 @@ private:
 BOOL AppendMessageBoxLog(LPCSTR lpCaption, LPCSTR lpText);
 // The line AppendMessageBoxLog writes, without its LF.
 CString FormatMessageBoxLogLine(LPCSTR lpCaption, LPCSTR lpText);
+// TRUE when ORVANTA_MSGBOX_LOG is set: the program runs unattended, so pop-up menus choose nothing and
+// the file dialogs and the folder browser answer Cancel, each logged as "<kind>\t<title or first item>".
+BOOL AfxIsUnattendedRun();

@@ -213,6 +213,10 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         }
         if (dwStyle & WS_DISABLED)
             pWidget->setEnabled(false);
+        // Qt shows a child with its parent unless it was hidden explicitly; a window made without
+        // WS_VISIBLE stays hidden until ShowWindow.
+        if (bChild && !(dwStyle & WS_VISIBLE))
+            pWidget->hide();
     }
     AddWindowRecord(pRecord);
     if (pParent && bChild)

@@ -4,6 +4,7 @@
 #include "platform/classlib/WinApp.h"
 #include "platform/kernel/Trace.h"
 #include "platform/user/FrameWnd.h"
+#include "platform/user/Menu.h"
 #include "platform/user/WindowTable.h"
 
 #include <QApplication>
@@ -516,6 +517,19 @@ BOOL CWnd::IsChild(const CWnd* pWnd) const {
     return pWnd && ::IsChild(m_hWnd, pWnd->m_hWnd);
 }
 
+CMenu* CWnd::GetMenu() const {
+    HMENU hMenu = ::GetMenu(m_hWnd);
+    return hMenu ? CMenu::FromHandle(hMenu) : nullptr;
+}
+
+BOOL CWnd::SetMenu(CMenu* pMenu) {
+    return ::SetMenu(m_hWnd, pMenu ? pMenu->GetSafeHmenu() : nullptr);
+}
+
+void CWnd::DrawMenuBar() {
+    ::DrawMenuBar(m_hWnd);
+}
+
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer) {
     return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
 }
@@ -597,5 +611,8 @@ void CWnd::OnKeyUp(UINT, UINT, UINT) {
     Default();
 }
 void CWnd::OnChar(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {
     Default();
 }

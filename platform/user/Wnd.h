@@ -6,6 +6,7 @@
 #include "platform/user/CmdTarget.h"
 #include "platform/user/WinUser.h"
 
+class CMenu;
 class CRgn;
 struct CCreateContext;
 
@@ -117,6 +118,12 @@ public:
     int GetDlgCtrlID() const;
     BOOL IsChild(const CWnd* pWnd) const;
 
+    // The window's menu bar (platform/user/Menu.h). GetMenu answers null when it has none; SetMenu hands
+    // the previous menu back to the caller, and null removes the bar.
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* pMenu);
+    void DrawMenuBar();
+
     // Timers on this window; WM_TIMER reaches OnTimer through the message map.
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr);
     BOOL KillTimer(UINT_PTR nIDEvent);
@@ -147,6 +154,7 @@ public:
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
 
     // The procedure the window's class had before this object took its messages.
     WNDPROC m_pfnSuper = nullptr;

@@ -1,0 +1,163 @@
+// Downloads to disk: path rules, the save prompt, progress, the safe write, and a download's end.
+#include "WEB/Download.h"
+
+#include "WEB/TransferDlg.h"
+#include "WEB/WebObject.h"
+#include "framework/OleBase/PathUtils.h"
+#include "framework/OleBase/RegistryKey.h"
+#include "framework/OleBase/SuiteText.h"
+#include "platform/classlib/Exception.h"
+#include "platform/classlib/File.h"
+#include "platform/classlib/WinApp.h"
+#include "platform/kernel/FileSystem.h"
+#include "platform/kernel/Trace.h"
+#include "platform/user/FileDialog.h"
+#include "platform/user/MessageBox.h"
+
+#include <algorithm>
+
+namespace {
+
+BOOL FileExists(const CString& strPath) {
+    const DWORD dwAttributes = GetFileAttributes(strPath);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+BOOL FolderExists(const CString& strPath) {
+    const DWORD dwAttributes = GetFileAttributes(strPath);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+BOOL IsPlainFileName(const CString& strName) {
+    const std::string& s = strName.str();
+    if (s.empty() || s.find_first_of("\\/:") != std::string::npos)
+        return FALSE;
+    return s.find_first_not_of('.') != std::string::npos;
+}
+
+CString ProposeDownloadName(const CString& strUrlText) {
+    const std::string& s = strUrlText.str();
+    const size_t nSlash = s.rfind('/');
+    CString strName(nSlash == std::string::npos ? s : s.substr(nSlash + 1));
+    CleanFileName(strName);
+    if (!IsPlainFileName(strName))
+        strName.Empty();
+    return strName;
+}
+
+CString GetFolderOfPath(const CString& strPath) {
+    const size_t nSep = strPath.str().find_last_of("\\/");
+    if (nSep == std::string::npos)
+        return CString();
+    return CString(strPath.str().substr(0, nSep));
+}
+
+BOOL PromptForDownloadPath(BOOL bAlwaysAsk, CString& strPath, const CString& strTitle, CWnd* pParent) {
+    CleanFileName(strPath);
+    if (!IsPlainFileName(strPath))
+        strPath.Empty();
+    if (!pParent)
+        pParent = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
+    CRegistryKey general(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
+    const CString strFolder = general.ReadString("DownloadPath");
+    const BOOL bConfirmOverwrite = general.ReadDWORD("ConfirmFileOverwrite") != 0;
+
+    // Saving without a dialog needs a folder that exists; the root of the disk is no default.
+    BOOL bAsk = bAlwaysAsk || strPath.IsEmpty() || strFolder.IsEmpty() || !FolderExists(strFolder);
+    for (;;) {
+        CString strCandidate;
+        if (bAsk) {
+            CFileDialog dlg(FALSE, nullptr, strPath.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strPath),
+                            OFN_HIDEREADONLY | OFN_NOCHANGEDIR, "All Files (*.*)|*.*||", pParent);
+            dlg.m_ofn.lpstrInitialDir = strFolder.IsEmpty() ? nullptr : static_cast<LPCSTR>(strFolder);
+            dlg.m_ofn.lpstrTitle = strTitle;
+            if (dlg.DoModal() != IDOK)
+                return FALSE;
+            strCandidate = dlg.GetPathName();
+            if (strCandidate.IsEmpty())
+                return FALSE;
+        } else {
+            strCandidate = JoinPath(strFolder, strPath);
+        }
+        if (bConfirmOverwrite && FileExists(strCandidate)) {
+            const CString strText = strCandidate + "\nThis file already exists.\n\nReplace existing file?";
+            if (::MessageBox(pParent ? pParent->GetSafeHwnd() : nullptr, strText, strTitle,
+                             MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION) != IDYES) {
+                bAsk = TRUE;
+                continue;
+            }
+        }
+        strPath = strCandidate;
+        return TRUE;
+    }
+}
+
+int TransferPercent(int nReceived, int nExpected) {
+    if (nExpected <= 0 || nReceived <= 0)
+        return 0;
+    const long long nPercent = static_cast<long long>(nReceived) * 100 / nExpected;
+    return static_cast<int>(std::min<long long>(nPercent, 100));
+}
+
+BOOL WriteDownloadFile(const CString& strPath, const char* pData, int nLength) {
+    if (strPath.IsEmpty() || nLength < 0 || (nLength > 0 && !pData))
+        return FALSE;
+    CString strFolder = GetFolderOfPath(strPath);
+    if (strFolder.IsEmpty())
+        strFolder = ".";
+    // The temporary name is made exclusively in the target's own folder, so the rename stays there.
+    char szTemp[MAX_PATH] = {};
+    if (!GetTempFileName(strFolder, "dl", 0, szTemp)) {
+        TRACE("Download: no temporary file in %s (error %u)\n", static_cast<const char*>(strFolder),
+              static_cast<unsigned>(GetLastError()));
+        return FALSE;
+    }
+    BOOL bWritten = FALSE;
+    try {
+        CFile file;
+        if (file.Open(szTemp, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+            if (nLength > 0)
+                file.Write(pData, static_cast<UINT>(nLength));
+            file.Close();
+            bWritten = TRUE;
+        }
+    } catch (CFileException& e) {
+        TRACE("Download: writing %s failed (cause %d)\n", szTemp, e.m_cause);
+    }
+    if (bWritten && MoveFileEx(szTemp, strPath, MOVEFILE_REPLACE_EXISTING))
+        return TRUE;
+    DeleteFile(szTemp);
+    return FALSE;
+}
+
+void CWebObject::WriteBodyToFile(const CString& strPath) {
+    if (!WriteDownloadFile(strPath, GetBody(), std::max(GetBodyLength(), 0)))
+        AfxMessageBox(DOWNLOAD_WRITE_FAILED_TEXT, MB_OK);
+}
+
+void CWebObject::EndDownload(BOOL bCancelled) {
+    // The reply ended while the save prompt is still open: the dispatch ends the download once the
+    // user has answered.
+    if (!bCancelled && !m_pTransferDlg && m_bDownloadActive && m_strDownloadPath.IsEmpty())
+        return;
+    if (m_pTransferDlg)
+        DeleteTransferDlg();
+    m_bDownloadActive = FALSE;
+    if (!bCancelled) {
+        // A reply cut short is not the file; saving it would report a failed transfer as finished.
+        // The framework's transfer notification (sound, summary window, launch) follows a written file
+        // once the framework offers it; nothing here announces a file that was not written.
+        if (IsReplyComplete())
+            WriteBodyToFile(m_strDownloadPath);
+        else
+            AfxMessageBox(DOWNLOAD_TRUNCATED_TEXT, MB_OK | MB_ICONEXCLAMATION);
+    }
+    Close();
+    m_bClosed = TRUE;
+    m_bDownloadFinished = TRUE;
+    // No further data comes to remove it later: a cancelled download would otherwise stay listed.
+    if (CWebObjectSite* pSite = GetSite())
+        pSite->RemoveDownload(this);
+}

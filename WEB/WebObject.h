@@ -1,0 +1,185 @@
+// CWebObject: one retrieval (a page or an embedded item) over HTTP/1.0 or from a local file;
+// CWebObjectSite, what a retrieval needs of its document.
+#pragma once
+
+#include "WEB/WebSock.h"
+#include "platform/classlib/Point.h"
+#include "platform/classlib/String.h"
+
+#include <memory>
+
+class CDC;
+class CPageElement;
+class CTransferDlg;
+class CUrl;
+class CWebDoc;
+class CWebObject;
+
+// The document side of a retrieval. CWebDoc implements it; tests give a stand-in with
+// CWebObject::SetSiteOverride.
+class CWebObjectSite {
+public:
+    virtual ~CWebObjectSite() = default;
+
+    // The credentials the authorization dialog stored, and the origin ("http://host:port") that asked
+    // for them; they go only to requests for that origin.
+    virtual void GetCredentials(CString& strUser, CString& strPassword, CString& strOrigin) = 0;
+    virtual void SetCredentials(const CString& strUser, const CString& strPassword,
+                                const CString& strOrigin) = 0;
+    // Set by the view's Stop command, cleared when a new navigation starts.
+    virtual BOOL IsStopped() = 0;
+    virtual void SetPendingReleased(BOOL bReleased) = 0;
+    virtual void CancelPending() = 0;
+    virtual void ActivatePendingPage() = 0;
+    virtual void AddDownload(CWebObject* pObject) = 0;
+    // Removes the object from the download list and deletes it (deferred: the caller may be inside it).
+    virtual void RemoveDownload(CWebObject* pObject) = 0;
+    // COleBaseDoc::SetStatus (nStateCode, strText, position 0, range 0), then UpdateStatusBar.
+    virtual void ShowTransferStatus(int nStateCode, const CString& strText) = 0;
+};
+
+class CWebObject : public CWebSock {
+public:
+    enum { KIND_HTML = 2, KIND_GIF = 4 };
+    enum {
+        STATE_NONE = 0,
+        STATE_CONNECTING = 1,
+        STATE_CONNECTED = 2,
+        STATE_DISCONNECTED = 3,
+        STATE_RECEIVING = 4,
+        STATE_REQUEST_SENT = 5,
+        STATE_CONNECT_FAILED = 6,
+        STATE_WAITING = 7,
+        STATE_READING_FILE = 256,
+        STATE_READING_CACHE = 257
+    };
+    // Restarts after a Location line before the reply is shown as it is.
+    enum { MAX_REDIRECTS = 5 };
+    // The reply header must end within this many bytes, else the whole reply is the body.
+    enum { MAX_HEADER = 65536 };
+
+    // A page; takes over pUrl.
+    CWebObject(CUrl* pUrl, BOOL bPost, const CString& strPostBody, BOOL bSaveToDisk);
+    // An embedded item of pParent; takes over pUrl.
+    CWebObject(CUrl* pUrl, int nKind, CWebObject* pParent, int x, int y, BOOL bEraseFlag);
+    ~CWebObject() override;
+
+    void StartRetrieval(CUrl* pUrl, int nKind);
+    void Stop();
+    void Reset();
+
+    CString GetTitle();
+    BOOL Draw(CDC* pDC);
+    BOOL DrawBackground(CDC* pDC);
+    void Redraw();
+    int PlaceAt(int* px, int* py);
+    int GetBounds(CRect* pRect);
+    void SetPlaceholderSize(int nWidth, int nHeight);
+    void SetPlaced(BOOL bPlaced);
+    BOOL IsSizePending();
+    void SetState(int nState, int nIgnored = 0);
+    void AddExpected(int n);
+    void AddReceived(int n);
+    // Base64 of "user:password" for the "Authorization: Basic " line.
+    CString EncodeCredentials();
+    static CString EncodeBase64(const CString& strText);
+    CWebDoc* GetWebDoc();
+    CUrl* GetUrl() const { return m_pUrl; }
+    void SetUrl(CUrl* pUrl);
+
+    // Content dispatch and downloads (WEB/ContentType.cpp, WEB/Download.cpp).
+    void GetContentTypeCode();
+    void DispatchContentType();
+    void EndDownload(BOOL bCancelled);
+    void WriteBodyToFile(const CString& strPath);
+
+    void OnData(const char* pData, int nLength) override;
+
+    // "scheme://host:port" in lower case, the port 80 when none is given; empty without a host.
+    static CString GetOrigin(const CUrl& url);
+    // The request target: trailing white space dropped, blanks and control bytes percent-encoded.
+    // FALSE when the text holds CR or LF, which would add lines to the request.
+    static BOOL MakeRequestTarget(const char* pszText, CString& strTarget);
+    // The body is whole (no receive error, the announced length reached) and may be kept: a 200 reply
+    // to a GET sent without credentials.
+    BOOL IsReplyComplete() const;
+    BOOL IsCacheable() const;
+
+    // The document retrievals talk to; null: the main window's active document.
+    static void SetSiteOverride(CWebObjectSite* pSite);
+    static CWebObjectSite* GetSite();
+    // The status values shared by all web objects.
+    static int s_nLastStateShown;
+    static BOOL s_bAnimating;
+
+    // The body as received so far.
+    const char* GetBody() const { return m_pBuffer ? m_pBuffer + m_nBodyOffset : nullptr; }
+    int GetBodyLength() const { return m_nUsed - m_nBodyOffset; }
+
+protected:
+    void OnConnect(int nErrorCode) override;
+    void OnClose(int nErrorCode) override;
+
+    void ParseResponseHeaders();
+    void SetTransferStatus();
+    void TakeAsHeaderless();
+    void ReadLocalFile();
+    // FALSE when the block cannot hold the data.
+    BOOL AppendToBuffer(const char* pData, int nLength);
+    void FreeBuffer();
+    void ConnectFailed();
+    // The authorization dialog after a 401; TRUE when the retrieval was started again.
+    BOOL AskForAuthorization();
+    BOOL Restart(CUrl* pNewUrl);
+    void ShowDownloadProgress(int nPercent);
+    void DeleteTransferDlg();
+
+public:
+    BOOL m_bHeaderComplete = FALSE;
+    CString m_strLocation;
+    int m_nStatusCode = 0;
+    int m_nAuthState = 0;
+    CUrl* m_pUrl = nullptr;
+    CString m_strPostBody;
+    BOOL m_bPost = FALSE;
+    BOOL m_bFromCache = FALSE;
+    char* m_pBuffer = nullptr;
+    int m_nCapacity = 0;
+    int m_nBodyOffset = 0;
+    int m_nUsed = 0;
+    int m_nContentLength = 0;
+    int m_nRequestedKind = KIND_HTML;
+    int m_nTypeCode = 0;
+    CString m_strContentType;
+    CString m_strTypeDescription;
+    int m_nExpectedBytes = 0;
+    int m_nReceivedBytes = 0;
+    int m_nState = 0;
+    CWebObject* m_pParent = nullptr;
+    int m_x = 0, m_y = 0;
+    int m_nPlaceholderWidth = 0, m_nPlaceholderHeight = 0;
+    BOOL m_bEnded = FALSE;
+    BOOL m_bPlaced = FALSE;
+    int m_nStartCount = 0;
+    BOOL m_bProxyEnabled = FALSE;
+    CString m_strProxyServer;
+    int m_nProxyPort = 0;
+    CTransferDlg* m_pTransferDlg = nullptr;
+    BOOL m_bDownloadActive = FALSE;
+    BOOL m_bSaveToDisk = FALSE;
+    CString m_strDownloadPath;
+    BOOL m_bEraseFlag = FALSE;
+    BOOL m_bActivateOnElement = FALSE;
+    BOOL m_bDownloadFinished = FALSE;
+    COLORREF m_crBackground = 0;
+    CPageElement* m_pElement = nullptr;
+
+    // Beyond the retrieval's own fields: the mended behaviour's bookkeeping.
+    int m_nRedirects = 0;            // Location restarts since the object was made
+    BOOL m_bEndSignalled = FALSE;    // OnData (null, 0) ran for this start
+    BOOL m_bSentCredentials = FALSE; // the request carried an Authorization line
+    BOOL m_bContentLengthCounted = FALSE;
+    BOOL m_bEndPending = FALSE; // the reply ended while the authorization dialog was open
+    int m_nConnectError = 0;    // the Winsock error of a failed connect or lookup
+    std::shared_ptr<BOOL> m_pAlive = std::make_shared<BOOL>(TRUE); // cleared by the destructor
+};

@@ -1,0 +1,545 @@
+// Content dispatch and downloads: type codes, elements, path rules, safe writes, downloads end to end.
+#include "WEB/ContentType.h"
+#include "WEB/Download.h"
+#include "WEB/TransferDlg.h"
+#include "WEB/Url.h"
+#include "WEB/WebObject.h"
+#include "framework/OleBase/RegistryKey.h"
+#include "platform/kernel/Path.h"
+#include "platform/user/CommonDialogRecorder.h"
+#include "platform/user/FileDialog.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "platform/classlib/WinApp.h"
+
+#include "tests/support/QtTestApp.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The document side, recorded.
+class CRecordingSite : public CWebObjectSite {
+public:
+    void GetCredentials(CString& strUser, CString& strPassword, CString& strOrigin) override {
+        strUser.Empty();
+        strPassword.Empty();
+        strOrigin.Empty();
+    }
+    void SetCredentials(const CString&, const CString&, const CString&) override {}
+    BOOL IsStopped() override { return m_bStopped; }
+    void SetPendingReleased(BOOL bReleased) override { m_bPendingReleased = bReleased; }
+    void CancelPending() override { ++m_nCancelled; }
+    void ActivatePendingPage() override { ++m_nActivated; }
+    void AddDownload(CWebObject* pObject) override { m_added.push_back(pObject); }
+    void RemoveDownload(CWebObject* pObject) override { m_removed.push_back(pObject); }
+    void ShowTransferStatus(int, const CString&) override {}
+
+    BOOL m_bStopped = TRUE; // objects are made without fetching anything
+    BOOL m_bPendingReleased = FALSE;
+    int m_nCancelled = 0;
+    int m_nActivated = 0;
+    std::vector<CWebObject*> m_added;
+    std::vector<CWebObject*> m_removed;
+};
+
+// A web object whose connection state a test sets itself.
+class CTestObject : public CWebObject {
+public:
+    using CWebObject::CWebObject;
+    void SetClosed(BOOL bClosed) { m_bClosed = bClosed; }
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path());
+    return files;
+}
+
+void SetGeneralString(const char* pszName, const CString& strValue) {
+    CRegistryKey(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr).WriteString(pszName, strValue);
+}
+
+void SetGeneralDWORD(const char* pszName, DWORD dwValue) {
+    CRegistryKey(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr).WriteDWORD(pszName, dwValue);
+}
+
+CString WindowsPath(const fs::path& path) {
+    return AfxWindowsPath(path.string().c_str());
+}
+
+class ContentDispatchTest : public IsolatedTest {
+protected:
+    void SetUp() override {
+        EnsureQtTestApp();
+        CWebObject::SetSiteOverride(&m_site);
+        m_folder = m_env.Home() / "Download";
+        fs::create_directories(m_folder);
+        SetGeneralString("DownloadPath", WindowsPath(m_folder));
+    }
+    void TearDown() override { CWebObject::SetSiteOverride(nullptr); }
+
+    // A page of the URL whose reply header has just been read with the given type.
+    std::unique_ptr<CTestObject> MakePage(const char* pszUrl, const char* pszType, BOOL bSaveToDisk = FALSE) {
+        auto pPage = std::make_unique<CTestObject>(new CUrl(pszUrl), FALSE, CString(), bSaveToDisk);
+        pPage->SetClosed(FALSE);
+        pPage->m_bHeaderComplete = TRUE;
+        pPage->m_strContentType = pszType;
+        return pPage;
+    }
+
+    CRecordingSite m_site;
+    fs::path m_folder;
+};
+
+} // namespace
+
+TEST(ContentType, CodesAndDescriptionsByMediaType) {
+    struct {
+        const char* pszType;
+        int nRequestedKind;
+        int nCode;
+        const char* pszDescription;
+    } cases[] = {
+        {"text/html", 2, CONTENTTYPE_HTML, "HTML Text"},
+        {"text/plain", 2, CONTENTTYPE_TEXT, "Plain Text"},
+        {"image/gif", 2, CONTENTTYPE_GIF, "Compuserve GIF Image"},
+        {"image/jpg", 4, CONTENTTYPE_JPEG, "JPEG Image"},
+        {"image/jpeg", 4, CONTENTTYPE_JPEG, "JPEG Image"},
+        {"image/x-xbitmap", 4, CONTENTTYPE_XBM, "X-Bitmap"},
+        // The media type counts, without case and without its parameters.
+        {"text/HTML", 2, CONTENTTYPE_HTML, "HTML Text"},
+        {"text/html; charset=utf-8", 2, CONTENTTYPE_HTML, "HTML Text"},
+        {" Image/GIF ;x=1", 4, CONTENTTYPE_GIF, "Compuserve GIF Image"},
+        // No type named: the requested kind decides.
+        {"", 2, CONTENTTYPE_HTML, "Unknown"},
+        {"", 4, CONTENTTYPE_GIF, "Unknown"},
+        {"  ", 4, CONTENTTYPE_GIF, "Unknown"},
+        // Anything else is unknown.
+        {"?????", 4, CONTENTTYPE_UNKNOWN, "Unknown"},
+        {"mime/meaningless/non-existant", 4, CONTENTTYPE_UNKNOWN, "Unknown"},
+        {"application/zip", 2, CONTENTTYPE_UNKNOWN, "Unknown"},
+        {"text/htmlx", 2, CONTENTTYPE_UNKNOWN, "Unknown"},
+        {"text", 2, CONTENTTYPE_UNKNOWN, "Unknown"},
+    };
+    for (const auto& c : cases) {
+        CString strDescription = "stale";
+        EXPECT_EQ(LookupContentTypeCode(c.pszType, c.nRequestedKind, strDescription), c.nCode)
+            << '"' << c.pszType << '"';
+        EXPECT_STREQ(strDescription, c.pszDescription) << '"' << c.pszType << '"';
+    }
+}
+
+TEST(ContentType, WhatEachCodeMakesForPagesAndItems) {
+    struct {
+        int nCode;
+        ContentAction nPage;
+        ContentAction nItem;
+    } cases[] = {
+        {CONTENTTYPE_UNKNOWN, CONTENT_DOWNLOAD, CONTENT_UNKNOWN_OBJECT},
+        {CONTENTTYPE_HTML, CONTENT_HTML_PAGE, CONTENT_UNKNOWN_OBJECT},
+        {CONTENTTYPE_TEXT, CONTENT_TEXT_PAGE, CONTENT_TEXT_PAGE},
+        {CONTENTTYPE_GIF, CONTENT_DOWNLOAD, CONTENT_GIF_IMAGE},
+        {CONTENTTYPE_JPEG, CONTENT_DOWNLOAD, CONTENT_JPEG_IMAGE},
+        {CONTENTTYPE_XBM, CONTENT_XBM_IMAGE, CONTENT_XBM_IMAGE},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChooseContentAction(c.nCode, TRUE, FALSE), c.nPage) << c.nCode;
+        EXPECT_EQ(ChooseContentAction(c.nCode, FALSE, FALSE), c.nItem) << c.nCode;
+        // Save-link makes every page a download.
+        EXPECT_EQ(ChooseContentAction(c.nCode, TRUE, TRUE), CONTENT_DOWNLOAD) << c.nCode;
+    }
+}
+
+TEST(DownloadRules, ProposedNamesNeverNameAnotherFolder) {
+    struct {
+        const char* pszUrl;
+        const char* pszName;
+    } cases[] = {
+        {"http://h/dir/file.zip", "file.zip"},
+        {"file.zip", "file.zip"},
+        {"http://h/", ""},
+        {"http://h/a/..", ""},
+        {"http://h/a/.", ""},
+        {"http://h/x\\..\\..\\evil.exe", "x....evil.exe"},
+        {"http://h/..%2F..%2Fetc%2Fpasswd", "..2F..2Fetc2Fpasswd"},
+        {"http://h/C:evil", "Cevil"},
+        {"http://h/a b?c=1", "abc=1"},
+    };
+    for (const auto& c : cases) {
+        const CString strName = ProposeDownloadName(c.pszUrl);
+        EXPECT_STREQ(strName, c.pszName) << c.pszUrl;
+        if (!strName.IsEmpty()) {
+            EXPECT_TRUE(IsPlainFileName(strName)) << c.pszUrl;
+        }
+    }
+    for (const char* pszBad : {"", ".", "..", "...", "a/b", "a\\b", "c:x"})
+        EXPECT_FALSE(IsPlainFileName(pszBad)) << pszBad;
+}
+
+TEST(DownloadRules, ProgressShareIsBoundedWhateverTheSizes) {
+    struct {
+        int nReceived, nExpected, nPercent;
+    } cases[] = {
+        {0, 0, 0},       {500, 0, 0},  {50, 100, 50}, {100, 100, 100},
+        {250, 100, 100}, {-5, 100, 0}, {20, -1, 0},   {2000000000, 2100000000, 95},
+        {1, 3, 33},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TransferPercent(c.nReceived, c.nExpected), c.nPercent) << c.nReceived << "/" << c.nExpected;
+}
+
+TEST_F(ContentDispatchTest, SavePromptWithoutConfirmationStaysInTheDownloadFolder) {
+    CCommonDialogRecorder dialogs;
+    for (const char* pszName : {"plain.bin", "..\\..\\x.bin", "/etc/passwd", "a:b"}) {
+        CString strPath = pszName;
+        ASSERT_TRUE(PromptForDownloadPath(FALSE, strPath, "Save To Disk", nullptr)) << pszName;
+        const fs::path host = AfxHostPath(strPath);
+        EXPECT_EQ(host.parent_path(), m_folder) << pszName;
+    }
+    EXPECT_EQ(dialogs.GetCount(), 0);
+}
+
+TEST_F(ContentDispatchTest, SavePromptAsksWhenTheNameOrTheFolderIsUnusable) {
+    struct {
+        const char* pszName;
+        BOOL bAlwaysAsk;
+        BOOL bFolder;
+    } cases[] = {
+        {"x.bin", TRUE, TRUE},  // confirmation asked for
+        {"..", FALSE, TRUE},    // no usable name
+        {"x.bin", FALSE, FALSE} // no download folder
+    };
+    for (const auto& c : cases) {
+        SetGeneralString("DownloadPath", c.bFolder ? WindowsPath(m_folder) : CString());
+        CCommonDialogRecorder dialogs;
+        const CString strChosen = WindowsPath(m_folder / "chosen.bin");
+        dialogs.QueueOK(strChosen);
+        CString strPath = c.pszName;
+        ASSERT_TRUE(PromptForDownloadPath(c.bAlwaysAsk, strPath, "Save To Disk", nullptr)) << c.pszName;
+        EXPECT_STREQ(strPath, strChosen);
+        ASSERT_EQ(dialogs.GetCount(), 1);
+        const CommonDialogRecord record = dialogs.GetLast();
+        EXPECT_EQ(record.nKind, CommonDialogRecord::kSaveFile);
+        EXPECT_STREQ(record.strTitle, "Save To Disk");
+        EXPECT_EQ(record.dwFlags & OFN_OVERWRITEPROMPT, 0u);
+
+        CString strCancelled = c.pszName;
+        EXPECT_FALSE(PromptForDownloadPath(c.bAlwaysAsk, strCancelled, "Save To Disk", nullptr));
+    }
+}
+
+TEST_F(ContentDispatchTest, ReplacingAFileNeedsAYesWhenConfirmationIsOn) {
+    SetGeneralDWORD("ConfirmFileOverwrite", 1);
+    std::ofstream(m_folder / "old.bin") << "old";
+    CMessageBoxRecorder boxes;
+    CCommonDialogRecorder dialogs;
+    boxes.QueueAnswer(IDNO);
+    const CString strOther = WindowsPath(m_folder / "other.bin");
+    dialogs.QueueOK(strOther);
+    CString strPath = "old.bin";
+    ASSERT_TRUE(PromptForDownloadPath(FALSE, strPath, "Save To Disk", nullptr));
+    EXPECT_STREQ(strPath, strOther);
+    ASSERT_EQ(boxes.GetCount(), 1);
+    EXPECT_STREQ(boxes.GetLast().strCaption, "Save To Disk");
+    EXPECT_NE(std::string(boxes.GetLast().strText).find("This file already exists."), std::string::npos);
+    EXPECT_EQ(boxes.GetLast().GetButtons(), static_cast<UINT>(MB_YESNO));
+
+    boxes.QueueAnswer(IDYES);
+    CString strAgain = "old.bin";
+    ASSERT_TRUE(PromptForDownloadPath(FALSE, strAgain, "Save To Disk", nullptr));
+    EXPECT_EQ(fs::path(AfxHostPath(strAgain)), m_folder / "old.bin");
+    EXPECT_EQ(dialogs.GetCount(), 1);
+}
+
+TEST_F(ContentDispatchTest, FilesAreWrittenWholeOrNotAtAll) {
+    const fs::path target = m_folder / "f.bin";
+    std::ofstream(target) << "previous";
+    const std::string strBody("a\0b\r\nc", 6);
+    ASSERT_TRUE(WriteDownloadFile(WindowsPath(target), strBody.data(), static_cast<int>(strBody.size())));
+    EXPECT_EQ(ReadAll(target), strBody);
+    EXPECT_EQ(FilesIn(m_folder).size(), 1u);
+
+    ASSERT_TRUE(WriteDownloadFile(WindowsPath(m_folder / "empty.bin"), nullptr, 0));
+    EXPECT_EQ(fs::file_size(m_folder / "empty.bin"), 0u);
+
+    // A folder that is not there, and a target that is a folder, fail and leave nothing behind.
+    EXPECT_FALSE(WriteDownloadFile(WindowsPath(m_folder / "missing" / "g.bin"), "x", 1));
+    fs::create_directory(m_folder / "sub");
+    EXPECT_FALSE(WriteDownloadFile(WindowsPath(m_folder / "sub"), "x", 1));
+    EXPECT_EQ(FilesIn(m_folder).size(), 3u); // f.bin, empty.bin, sub
+    EXPECT_TRUE(fs::is_directory(m_folder / "sub"));
+}
+
+TEST_F(ContentDispatchTest, APageOfAnImageTypeIsOfferedForSavingAndWrittenAtTheEnd) {
+    CCommonDialogRecorder dialogs;
+    CMessageBoxRecorder boxes;
+    const fs::path target = m_folder / "saved.gif";
+    dialogs.QueueOK(WindowsPath(target));
+    auto pPage = MakePage("http://127.0.0.1/pics/pic.gif", "image/gif");
+    pPage->DispatchContentType();
+
+    ASSERT_EQ(dialogs.GetCount(), 1);
+    EXPECT_STREQ(dialogs.GetLast().strFileName, "pic.gif");
+    EXPECT_EQ(fs::path(AfxHostPath(dialogs.GetLast().strInitialDir)), m_folder);
+    ASSERT_EQ(m_site.m_added.size(), 1u);
+    EXPECT_EQ(m_site.m_added[0], pPage.get());
+    EXPECT_TRUE(pPage->m_bDownloadActive);
+    EXPECT_EQ(pPage->m_pElement, nullptr);
+    ASSERT_NE(pPage->m_pTransferDlg, nullptr);
+    EXPECT_EQ(pPage->m_pTransferDlg->GetRange(), 100);
+    EXPECT_EQ(pPage->m_pTransferDlg->GetPos(), 0);
+    EXPECT_FALSE(fs::exists(target));
+
+    pPage->OnData("GIF89a", 6);
+    pPage->OnData("rest", 4);
+    pPage->SetClosed(TRUE);
+    pPage->OnData(nullptr, 0);
+
+    EXPECT_EQ(ReadAll(target), "GIF89arest");
+    EXPECT_EQ(pPage->m_pTransferDlg, nullptr);
+    EXPECT_FALSE(pPage->m_bDownloadActive);
+    EXPECT_TRUE(pPage->m_bDownloadFinished);
+    ASSERT_FALSE(m_site.m_removed.empty());
+    EXPECT_EQ(m_site.m_removed[0], pPage.get());
+    EXPECT_EQ(boxes.GetCount(), 0);
+}
+
+TEST_F(ContentDispatchTest, ATruncatedBodyIsNotSavedAsFinished) {
+    CCommonDialogRecorder dialogs;
+    CMessageBoxRecorder boxes;
+    const fs::path target = m_folder / "cut.zip";
+    dialogs.QueueOK(WindowsPath(target));
+    auto pPage = MakePage("http://127.0.0.1/cut.zip", "application/zip");
+    pPage->m_nContentLength = 100;
+    pPage->m_nExpectedBytes = 100;
+    pPage->DispatchContentType();
+    ASSERT_NE(pPage->m_pTransferDlg, nullptr);
+
+    pPage->OnData(std::string(50, 'z').data(), 50);
+    EXPECT_EQ(pPage->m_pTransferDlg->GetPos(), 50);
+    pPage->SetClosed(TRUE);
+    pPage->OnData(nullptr, 0);
+
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(FilesIn(m_folder).empty());
+    ASSERT_EQ(boxes.GetCount(), 1);
+    EXPECT_STREQ(boxes.GetLast().strText, DOWNLOAD_TRUNCATED_TEXT);
+    EXPECT_TRUE(pPage->m_bDownloadFinished);
+    EXPECT_FALSE(m_site.m_removed.empty());
+}
+
+TEST_F(ContentDispatchTest, CancellingTheTransferDialogWritesNothingAndRemovesTheDownload) {
+    CCommonDialogRecorder dialogs;
+    const fs::path target = m_folder / "big.bin";
+    dialogs.QueueOK(WindowsPath(target));
+    auto pPage = MakePage("http://127.0.0.1/big.bin", "application/octet-stream");
+    pPage->DispatchContentType();
+    ASSERT_NE(pPage->m_pTransferDlg, nullptr);
+    pPage->OnData("partial", 7);
+
+    const HWND hDlg = pPage->m_pTransferDlg->GetSafeHwnd();
+    ASSERT_NE(hDlg, nullptr);
+    ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+
+    EXPECT_EQ(pPage->m_pTransferDlg, nullptr);
+    EXPECT_FALSE(pPage->m_bDownloadActive);
+    EXPECT_TRUE(pPage->m_bDownloadFinished);
+    ASSERT_EQ(m_site.m_removed.size(), 1u);
+    EXPECT_EQ(m_site.m_removed[0], pPage.get());
+    EXPECT_TRUE(PumpUntil([hDlg] { return !::IsWindow(hDlg); }, 5000));
+    EXPECT_TRUE(FilesIn(m_folder).empty());
+}
+
+TEST_F(ContentDispatchTest, ProgressWithAnUnknownLengthStaysAtZero) {
+    CCommonDialogRecorder dialogs;
+    dialogs.QueueOK(WindowsPath(m_folder / "stream.bin"));
+    auto pPage = MakePage("http://127.0.0.1/stream", "application/octet-stream");
+    pPage->DispatchContentType();
+    ASSERT_NE(pPage->m_pTransferDlg, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        pPage->OnData("0123456789", 10);
+        EXPECT_EQ(pPage->m_pTransferDlg->GetPos(), 0);
+    }
+    pPage->SetClosed(TRUE);
+    pPage->OnData(nullptr, 0);
+    EXPECT_EQ(ReadAll(m_folder / "stream.bin"), "012345678901234567890123456789");
+}
+
+TEST_F(ContentDispatchTest, AReplyThatEndedDuringThePromptIsWrittenAtOnce) {
+    CCommonDialogRecorder dialogs;
+    CMessageBoxRecorder boxes;
+    const fs::path target = m_folder / "quick.bin";
+    dialogs.QueueOK(WindowsPath(target));
+    auto pPage = MakePage("http://127.0.0.1/quick.bin", "application/octet-stream");
+    pPage->OnData("whole", 5);
+    pPage->SetClosed(TRUE);
+    pPage->DispatchContentType();
+
+    EXPECT_EQ(pPage->m_pTransferDlg, nullptr);
+    EXPECT_EQ(ReadAll(target), "whole");
+    EXPECT_TRUE(pPage->m_bDownloadFinished);
+    EXPECT_EQ(boxes.GetCount(), 0);
+}
+
+TEST_F(ContentDispatchTest, CancellingThePromptEndsTheDownloadAndReleasesThePage) {
+    CCommonDialogRecorder dialogs;
+    dialogs.QueueCancel();
+    auto pPage = MakePage("http://127.0.0.1/a.zip", "application/zip");
+    pPage->DispatchContentType();
+    EXPECT_EQ(dialogs.GetCount(), 1);
+    EXPECT_EQ(pPage->m_pTransferDlg, nullptr);
+    EXPECT_TRUE(pPage->m_bDownloadFinished);
+    EXPECT_TRUE(m_site.m_bPendingReleased);
+    EXPECT_FALSE(m_site.m_removed.empty());
+    EXPECT_TRUE(FilesIn(m_folder).empty());
+}
+
+TEST_F(ContentDispatchTest, AFileThatCannotBeWrittenIsReported) {
+    CCommonDialogRecorder dialogs;
+    CMessageBoxRecorder boxes;
+    dialogs.QueueOK(WindowsPath(m_folder / "no" / "such" / "x.bin"));
+    auto pPage = MakePage("http://127.0.0.1/x.bin", "application/zip");
+    pPage->OnData("data", 4);
+    pPage->SetClosed(TRUE);
+    pPage->DispatchContentType();
+    ASSERT_EQ(boxes.GetCount(), 1);
+    EXPECT_STREQ(boxes.GetLast().strText, DOWNLOAD_WRITE_FAILED_TEXT);
+    EXPECT_TRUE(pPage->m_bDownloadFinished);
+}
+
+TEST_F(ContentDispatchTest, ShownTypesMakeElementsAndSaveLinkDownloadsThemAnyway) {
+    auto pHtml = MakePage("http://127.0.0.1/a.html", "Text/HTML; charset=utf-8");
+    pHtml->m_bActivateOnElement = TRUE;
+    pHtml->DispatchContentType();
+    auto* pElement = dynamic_cast<CStandInElement*>(pHtml->m_pElement);
+    ASSERT_NE(pElement, nullptr);
+    EXPECT_EQ(pElement->GetAction(), CONTENT_HTML_PAGE);
+    EXPECT_EQ(pHtml->m_nTypeCode, CONTENTTYPE_HTML);
+    EXPECT_STREQ(pHtml->m_strTypeDescription, "HTML Text");
+    EXPECT_EQ(m_site.m_nActivated, 1);
+    EXPECT_TRUE(m_site.m_added.empty());
+
+    CCommonDialogRecorder dialogs;
+    dialogs.QueueCancel();
+    auto pSaved = MakePage("http://127.0.0.1/a.html", "text/html", TRUE);
+    pSaved->DispatchContentType();
+    EXPECT_EQ(pSaved->m_pElement, nullptr);
+    EXPECT_EQ(dialogs.GetCount(), 1);
+    EXPECT_STREQ(dialogs.GetLast().strFileName, "a.html");
+}
+
+TEST_F(ContentDispatchTest, ItemsOfTypesThatCannotBeShownBecomeUnknownObjects) {
+    auto pPage = MakePage("http://127.0.0.1/page.html", "text/html");
+    pPage->DispatchContentType();
+    struct {
+        const char* pszType;
+        ContentAction nAction;
+    } cases[] = {
+        {"text/html", CONTENT_UNKNOWN_OBJECT}, {"?????", CONTENT_UNKNOWN_OBJECT},
+        {"text/plain", CONTENT_TEXT_PAGE},     {"", CONTENT_GIF_IMAGE},
+        {"image/jpeg", CONTENT_JPEG_IMAGE},
+    };
+    for (const auto& c : cases) {
+        CTestObject item(new CUrl("http://127.0.0.1/item"), CWebObject::KIND_GIF, pPage.get(), 10, 20, FALSE);
+        item.SetClosed(FALSE);
+        item.m_bHeaderComplete = TRUE;
+        item.m_strContentType = c.pszType;
+        item.SetPlaceholderSize(40, 30);
+        item.OnData("bytes", 5);
+        item.DispatchContentType();
+        auto* pElement = dynamic_cast<CStandInElement*>(item.m_pElement);
+        ASSERT_NE(pElement, nullptr) << c.pszType;
+        EXPECT_EQ(pElement->GetAction(), c.nAction) << c.pszType;
+        if (c.nAction == CONTENT_UNKNOWN_OBJECT) {
+            // Nothing more is read, and the icon's size is known at once.
+            EXPECT_EQ(item.m_nTypeCode, CONTENTTYPE_UNKNOWN);
+            EXPECT_TRUE(item.m_bEnded);
+            EXPECT_EQ(item.m_pBuffer, nullptr);
+            EXPECT_EQ(item.m_nUsed, 0);
+            EXPECT_FALSE(item.IsSizePending());
+            CRect rect;
+            EXPECT_EQ(item.GetBounds(&rect), 10 + CStandInElement::UNKNOWN_WIDTH);
+        } else {
+            // The body stays with the owner; the place reserved for the item is kept.
+            EXPECT_EQ(item.GetBodyLength(), 5) << c.pszType;
+            CRect rect;
+            EXPECT_EQ(item.GetBounds(&rect), 10 + 40) << c.pszType;
+            EXPECT_EQ(rect.Height(), 30) << c.pszType;
+        }
+    }
+    EXPECT_TRUE(m_site.m_added.empty());
+}
+
+namespace {
+
+class DownloadOverHttpTest : public ContentDispatchTest {
+protected:
+    void SetUp() override {
+        ContentDispatchTest::SetUp();
+        m_app.SetRegistryKey("Brelmont\\Orvanta\\CurrentVersion");
+        m_site.m_bStopped = FALSE;
+        ASSERT_TRUE(m_server.Start());
+    }
+
+    CWinApp m_app{"web"};
+    CScriptedServer m_server;
+};
+
+} // namespace
+
+TEST_F(DownloadOverHttpTest, OnlyAWholeReplyBecomesTheFile) {
+    const std::string strHead = "HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\n";
+    struct {
+        const char* pszName;
+        std::string strReply;
+        bool bWritten;
+        std::string strFile;
+    } cases[] = {
+        {"whole", strHead + "Content-Length: 10\r\n\r\n0123456789", true, "0123456789"},
+        {"no length", "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\nGIF89a-bytes", true, "GIF89a-bytes"},
+        {"cut short", strHead + "Content-Length: 1000\r\n\r\n" + std::string(500, 'x'), false, ""},
+    };
+    int nIndex = 0;
+    for (const auto& c : cases) {
+        CCommonDialogRecorder dialogs;
+        CMessageBoxRecorder boxes;
+        const fs::path target = m_folder / ("file" + std::to_string(nIndex++) + ".bin");
+        dialogs.QueueOK(WindowsPath(target));
+        m_server.Queue(c.strReply);
+        const std::string strUrl =
+            "http://127.0.0.1:" + std::to_string(m_server.GetPort()) + "/dl/archive.zip";
+        CWebObject page(new CUrl(strUrl.c_str()), FALSE, CString(), FALSE);
+        ASSERT_TRUE(PumpUntil([&] { return page.m_bDownloadFinished != FALSE; }, 10000)) << c.pszName;
+        ASSERT_EQ(dialogs.GetCount(), 1) << c.pszName;
+        EXPECT_STREQ(dialogs.GetLast().strFileName, "archive.zip") << c.pszName;
+        EXPECT_EQ(page.m_pTransferDlg, nullptr) << c.pszName;
+        if (c.bWritten) {
+            EXPECT_EQ(ReadAll(target), c.strFile) << c.pszName;
+            EXPECT_EQ(boxes.GetCount(), 0) << c.pszName;
+        } else {
+            EXPECT_FALSE(fs::exists(target)) << c.pszName;
+            ASSERT_EQ(boxes.GetCount(), 1) << c.pszName;
+            EXPECT_STREQ(boxes.GetLast().strText, DOWNLOAD_TRUNCATED_TEXT) << c.pszName;
+        }
+    }
+    // Nothing but the finished files: no temporary file stays behind.
+    EXPECT_EQ(FilesIn(m_folder).size(), 2u);
+}
