@@ -13,6 +13,7 @@
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -350,47 +351,6 @@ TEST_F(WebAppTest, LocalFilesOpenAtOnceAndAMissingOneLeavesTheShownPage) {
 
 const std::filesystem::path g_webProgram = std::filesystem::path(ORVANTA_BINARY_DIR) / "bin" / "web";
 
-// A started program that is stopped when the test ends.
-class CChild {
-public:
-    CChild(const std::filesystem::path& program, const std::vector<std::string>& args) {
-        std::vector<std::string> words = {program.string()};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& strWord : words)
-            argv.push_back(strWord.data());
-        argv.push_back(nullptr);
-        m_bStarted = posix_spawn(&m_pid, words[0].c_str(), nullptr, nullptr, argv.data(), environ) == 0;
-    }
-    ~CChild() {
-        if (m_bStarted && !m_bExited) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Started() const { return m_bStarted; }
-    bool Running() {
-        if (m_bExited)
-            return false;
-        int nStatus = 0;
-        if (waitpid(m_pid, &nStatus, WNOHANG) == m_pid)
-            m_bExited = true;
-        return !m_bExited;
-    }
-
-private:
-    pid_t m_pid = 0;
-    bool m_bStarted = false;
-    bool m_bExited = false;
-};
-
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class WebRetrievalTest : public IsolatedTest {
 protected:
     void SetUp() override {
@@ -405,7 +365,7 @@ TEST_F(WebRetrievalTest, CommandLineURLIsFetchedFromARealServerAndEntersTheHisto
     ASSERT_TRUE(server.Start()) << server.GetError();
     std::string strUrl = server.GetUrl("/");
 
-    CChild web(g_webProgram, {strUrl});
+    CChildProcess web(g_webProgram, {strUrl});
     ASSERT_TRUE(web.Started());
     // The page enters the history list once it has been fetched and made current.
     CRegistryKey history(HKEY_CURRENT_USER,
@@ -420,17 +380,17 @@ TEST_F(WebRetrievalTest, CommandLineURLIsFetchedFromARealServerAndEntersTheHisto
     }
     EXPECT_EQ(strHead, strUrl);
     EXPECT_TRUE(web.Running());
-    EXPECT_EQ(ReadText(BoxLog()), "");
+    EXPECT_EQ(ReadWholeFile(BoxLog()), "");
 }
 
 TEST_F(WebRetrievalTest, InvalidCommandLineURLEndsTheProgramWithItsMessage) {
-    CChild web(g_webProgram, {"http:"});
+    CChildProcess web(g_webProgram, {"http:"});
     ASSERT_TRUE(web.Started());
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end && web.Running())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(web.Running());
-    EXPECT_EQ(ReadText(BoxLog()), "web\tThe URL is invalid, unable to start web.\n");
+    EXPECT_EQ(ReadWholeFile(BoxLog()), "web\tThe URL is invalid, unable to start web.\n");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/kernel/Path.h"
 #include "platform/ole/DesktopMirror.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -26,55 +27,6 @@ namespace {
 const std::filesystem::path g_binDir = std::filesystem::path(ORVANTA_BINARY_DIR) / "bin";
 const char* const kClsid = "{39347180-5896-11CE-9CD1-0000C03A4A87}";
 const std::string kSuite = "SOFTWARE\\Brelmont\\Orvanta\\CurrentVersion\\";
-
-// A started program that is stopped when the test ends.
-class CChild {
-public:
-    CChild(const std::filesystem::path& program, const std::vector<std::string>& args) {
-        std::vector<std::string> words = {program.string()};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& strWord : words)
-            argv.push_back(strWord.data());
-        argv.push_back(nullptr);
-        m_bStarted = posix_spawn(&m_pid, words[0].c_str(), nullptr, nullptr, argv.data(), environ) == 0;
-    }
-    ~CChild() {
-        if (m_bStarted && !m_bExited) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Started() const { return m_bStarted; }
-    // Waits up to the bound for the program to end; true with its exit status when it did.
-    bool Running() {
-        int nStatus = 0;
-        return !WaitForExit(std::chrono::seconds(0), nStatus);
-    }
-    bool WaitForExit(std::chrono::seconds bound, int& nStatus) {
-        auto end = std::chrono::steady_clock::now() + bound;
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(m_pid, &nStatus, WNOHANG) == m_pid) {
-                m_bExited = true;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-private:
-    pid_t m_pid = 0;
-    bool m_bStarted = false;
-    bool m_bExited = false;
-};
-
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool KeyExists(HKEY hRoot, const std::string& strPath) {
     HKEY hKey = nullptr;
@@ -112,13 +64,13 @@ protected:
 
     // Runs web with the switch and expects it to end by itself, successfully and without a message.
     void Run(const char* pszSwitch) {
-        CChild web(m_folder / "web", {pszSwitch});
+        CChildProcess web(m_folder / "web", {pszSwitch});
         ASSERT_TRUE(web.Started());
         int nStatus = 0;
         ASSERT_TRUE(web.WaitForExit(std::chrono::seconds(60), nStatus)) << pszSwitch << " did not end";
         ASSERT_TRUE(WIFEXITED(nStatus));
         EXPECT_EQ(WEXITSTATUS(nStatus), 0);
-        EXPECT_EQ(ReadText(BoxLog()), "");
+        EXPECT_EQ(ReadWholeFile(BoxLog()), "");
     }
 
     std::filesystem::path m_folder;
@@ -148,10 +100,10 @@ TEST_F(WebRegisterTest, RegserverWritesTheRegistrationAndEndsWithoutWindow) {
     EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kSuite + "CLSID", kClsid), "BrelmontWeb");
 
     // The desktop's copy quotes the path, which has a blank.
-    std::string strEntry = ReadText(m_env.DataHome() / "applications/orvanta-brelmontweb.desktop");
+    std::string strEntry = ReadWholeFile(m_env.DataHome() / "applications/orvanta-brelmontweb.desktop");
     EXPECT_NE(strEntry.find("Exec=\"" + (m_folder / "web").string() + "\" \"/f\" %f\n"), std::string::npos)
         << strEntry;
-    std::string strUrl = ReadText(m_env.DataHome() / "applications/orvanta-brelmontweb-url.desktop");
+    std::string strUrl = ReadWholeFile(m_env.DataHome() / "applications/orvanta-brelmontweb-url.desktop");
     EXPECT_NE(strUrl.find("MimeType=x-scheme-handler/http;\n"), std::string::npos) << strUrl;
     EXPECT_TRUE(std::filesystem::exists(m_env.DataHome() / "mime/packages/orvanta-brelmontweb.xml"));
 }
@@ -174,7 +126,7 @@ TEST_F(WebRegisterTest, UnregserverRemovesWhatItRegisteredAndItsProfile) {
 }
 
 TEST_F(WebRegisterTest, OrdinaryStartRegistersItselfAndKeepsRunning) {
-    CChild web(m_folder / "web", {});
+    CChildProcess web(m_folder / "web", {});
     ASSERT_TRUE(web.Started());
     std::string strServerKey = std::string("CLSID\\") + kClsid + "\\LocalServer32";
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -185,5 +137,5 @@ TEST_F(WebRegisterTest, OrdinaryStartRegistersItselfAndKeepsRunning) {
     EXPECT_EQ(Value(HKEY_CLASSES_ROOT, "BrelmontWeb\\shell\\open\\command"), Program() + " /f %1");
     // The main window keeps an ordinary start up.
     EXPECT_TRUE(web.Running());
-    EXPECT_EQ(ReadText(BoxLog()), "");
+    EXPECT_EQ(ReadWholeFile(BoxLog()), "");
 }

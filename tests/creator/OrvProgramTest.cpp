@@ -2,6 +2,7 @@
 // is not the shell's empty new file.
 #include "platform/ole/DesktopMirror.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -26,34 +27,15 @@ const std::filesystem::path g_orvProgram = std::filesystem::path(ORVANTA_BINARY_
 
 // Runs the program with the arguments to its end, within a bound; the exit status or -1.
 int RunOrv(const std::vector<std::string>& args) {
-    std::string strProgram = g_orvProgram.string();
-    std::vector<std::string> words{strProgram};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, strProgram.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    CChildProcess orv(g_orvProgram, args);
     int nStatus = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, &nStatus, WNOHANG) == pid)
-            return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!orv.Started())
+        return -1;
+    if (!orv.WaitForExit(std::chrono::seconds(30), nStatus)) {
+        ADD_FAILURE() << "orv did not end";
+        return -1;
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    ADD_FAILURE() << "orv did not end";
-    return -1;
-}
-
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
 }
 
 std::string ClassesValue(const char* pszKey, const char* pszName = nullptr) {
@@ -99,21 +81,21 @@ TEST_F(OrvProgramTest, InstallRegistersAndUninstallRemoves) {
     EXPECT_FALSE(std::filesystem::exists(strEntry));
     EXPECT_EQ(ClassesValue(".Orv"), "<missing>");
     EXPECT_EQ(ClassesValue("BrelmontOrvantaCreator"), "<missing>");
-    EXPECT_EQ(ReadText(BoxLog()), "");
+    EXPECT_EQ(ReadWholeFile(BoxLog()), "");
 }
 
 TEST_F(OrvProgramTest, NoArgumentsRegistersAsTheOpenCommandDoes) {
     ASSERT_EQ(RunOrv({}), 0);
     EXPECT_EQ(ClassesValue(".Orv"), "BrelmontOrvantaCreator");
-    EXPECT_EQ(ReadText(BoxLog()), "");
+    EXPECT_EQ(ReadWholeFile(BoxLog()), "");
 }
 
 TEST_F(OrvProgramTest, AFileThatIsNotAnEmptyNewFileIsRefusedAndLeftAlone) {
     const std::filesystem::path file = m_env.Root() / "notes.txt";
     std::ofstream(file) << "keep me";
     ASSERT_EQ(RunOrv({file.string()}), 0);
-    EXPECT_EQ(ReadText(file), "keep me");
-    const std::string strLog = ReadText(BoxLog());
+    EXPECT_EQ(ReadWholeFile(file), "keep me");
+    const std::string strLog = ReadWholeFile(BoxLog());
     EXPECT_NE(strLog.find("orv\t"), std::string::npos) << strLog;
     EXPECT_NE(strLog.find("notes.txt"), std::string::npos) << strLog;
     EXPECT_NE(strLog.find("is not an empty new file"), std::string::npos) << strLog;
