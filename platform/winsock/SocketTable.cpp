@@ -659,6 +659,16 @@ int ReceiveFrom(SOCKET s, void* pBuf, int nLen, int nFlags, SOCKADDR* pFrom, int
     const ssize_t n = recv(pRec->nFd, pBuf, static_cast<size_t>(nLen), nFlags | MSG_DONTWAIT);
     if (n < 0)
         return FailErrno();
+    // A receive that leaves data behind posts the next FD_READ at once, as Winsock does, instead of
+    // waiting for the readiness thread to see the same data again.
+    if (n > 0 && !(nFlags & MSG_PEEK) && (pRec->lEvents & FD_READ) && pRec->bReadArmed) {
+        int nWaiting = 0;
+        if (ioctl(pRec->nFd, FIONREAD, &nWaiting) == 0 && nWaiting > 0) {
+            pRec->bReadArmed = false;
+            pRec->bReadBlocked = true;
+            PostLocked(*pRec, s, FD_READ, 0);
+        }
+    }
     if (pFrom && pnFromLen) {
         socklen_t nPeerLen = sizeof(from);
         getpeername(pRec->nFd, reinterpret_cast<sockaddr*>(&from), &nPeerLen);
