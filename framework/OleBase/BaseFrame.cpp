@@ -166,39 +166,28 @@ BOOL CBaseFrame::OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult) {
     return TRUE;
 }
 
-int CBaseFrame::AddToolBar(const UINT* pButtons, int nButtons, const char* pszTitle, UINT nDockBarID,
-                           LPCRECT pRect) {
-    const int nIndex = m_toolBars.AddToolBar(pszTitle, pButtons, nButtons);
+int CBaseFrame::DockNewBar(int nIndex, DWORD dwAlignments, UINT nDockBarID, LPCRECT pRect) {
     if (nIndex == -1) {
         TRACE("Failed to create toolbar\n");
         return -1;
     }
     CToolBar* pBar = m_toolBars.GetToolBar(nIndex);
-    pBar->EnableDocking(CBRS_ALIGN_ANY);
+    pBar->EnableDocking(dwAlignments);
     AfxDockControlBar(this, pBar, nDockBarID, pRect);
     return nIndex;
+}
+
+int CBaseFrame::AddToolBar(const UINT* pButtons, int nButtons, const char* pszTitle, UINT nDockBarID,
+                           LPCRECT pRect) {
+    return DockNewBar(m_toolBars.AddToolBar(pszTitle, pButtons, nButtons), CBRS_ALIGN_ANY, nDockBarID, pRect);
 }
 
 int CBaseFrame::AddAniBar(const ANIRESID* pAniResIDs, const char* pszTitle, UINT nDockBarID, LPCRECT pRect) {
-    const int nIndex = m_toolBars.AddAniBar(pAniResIDs, pszTitle);
-    if (nIndex == -1) {
-        TRACE("Failed to create toolbar\n");
-        return -1;
-    }
-    CToolBar* pBar = m_toolBars.GetToolBar(nIndex);
-    pBar->EnableDocking(CBRS_ALIGN_ANY);
-    AfxDockControlBar(this, pBar, nDockBarID, pRect);
-    return nIndex;
+    return DockNewBar(m_toolBars.AddAniBar(pAniResIDs, pszTitle), CBRS_ALIGN_ANY, nDockBarID, pRect);
 }
 
 int CBaseFrame::AddComboBar(const char* pszLabel, const char* pszText, UINT nDockBarID, LPCRECT pRect) {
-    const int nIndex = m_toolBars.AddComboBar(pszLabel, pszText);
-    if (nIndex == -1) {
-        TRACE("Failed to create toolbar\n");
-        return -1;
-    }
-    CToolBar* pBar = m_toolBars.GetToolBar(nIndex);
-    pBar->EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
-    AfxDockControlBar(this, pBar, nDockBarID, pRect);
-    return nIndex;
+    // A combo box is too wide to stand at a side.
+    return DockNewBar(m_toolBars.AddComboBar(pszLabel, pszText), CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM, nDockBarID,
+                      pRect);
 }

@@ -57,6 +57,9 @@ protected:
     afx_msg BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
 
 private:
+    // Docks the bar just added at nIndex on the allowed sides; -1 (traced) when adding failed.
+    int DockNewBar(int nIndex, DWORD dwAlignments, UINT nDockBarID, LPCRECT pRect);
+
     SWISSCHEESERANDOM m_random;
 
     DECLARE_MESSAGE_MAP()
