@@ -125,31 +125,24 @@ const ORV_STRINGENTRY* FindString(const ORV_RESOURCE_TABLE* pTable, UINT uID) {
     return nullptr;
 }
 
-const ORV_DLGTEMPLATE* FindDialog(const ORV_RESOURCE_TABLE* pTable, UINT nID) {
-    if (pTable == nullptr)
-        return nullptr;
-    for (int i = 0; i < pTable->nDialogs; ++i)
-        if (pTable->pDialogs[i].nID == nID)
-            return &pTable->pDialogs[i];
+// The entry of a table's list with the id, or null.
+template <class T> const T* FindById(const T* pItems, int nItems, UINT nID) {
+    for (int i = 0; pItems && i < nItems; ++i)
+        if (pItems[i].nID == nID)
+            return &pItems[i];
     return nullptr;
+}
+
+const ORV_DLGTEMPLATE* FindDialog(const ORV_RESOURCE_TABLE* pTable, UINT nID) {
+    return pTable ? FindById(pTable->pDialogs, pTable->nDialogs, nID) : nullptr;
 }
 
 const ORV_MENUTEMPLATE* FindMenu(const ORV_RESOURCE_TABLE* pTable, UINT nID) {
-    if (pTable == nullptr)
-        return nullptr;
-    for (int i = 0; i < pTable->nMenus; ++i)
-        if (pTable->pMenus[i].nID == nID)
-            return &pTable->pMenus[i];
-    return nullptr;
+    return pTable ? FindById(pTable->pMenus, pTable->nMenus, nID) : nullptr;
 }
 
 const ORV_ACCELTABLE* FindAccel(const ORV_RESOURCE_TABLE* pTable, UINT nID) {
-    if (pTable == nullptr)
-        return nullptr;
-    for (int i = 0; i < pTable->nAccelTables; ++i)
-        if (pTable->pAccelTables[i].nID == nID)
-            return &pTable->pAccelTables[i];
-    return nullptr;
+    return pTable ? FindById(pTable->pAccelTables, pTable->nAccelTables, nID) : nullptr;
 }
 
 // The tables a handle stands for: its own, or for the program every table registered in process.
