@@ -6,6 +6,7 @@
 #include "framework/OleBase/PathUtils.h"
 #include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/SuiteText.h"
+#include "framework/OleBase/TransferNotify.h"
 #include "platform/classlib/Exception.h"
 #include "platform/classlib/File.h"
 #include "platform/classlib/WinApp.h"
@@ -146,13 +147,16 @@ void CWebObject::EndDownload(BOOL bCancelled) {
         DeleteTransferDlg();
     m_bDownloadActive = FALSE;
     if (!bCancelled) {
-        // A reply cut short is not the file; saving it would report a failed transfer as finished.
-        // The framework's transfer notification (sound, summary window, launch) follows a written file
-        // once the framework offers it; nothing here announces a file that was not written.
-        if (IsReplyComplete())
+        // A reply cut short is not the file; saving it would report a failed transfer as finished, so
+        // only a complete reply is written and announced (sound, history, launch).
+        if (IsReplyComplete()) {
             WriteBodyToFile(m_strDownloadPath);
-        else
+            CWebObjectSite* pSite = GetSite();
+            // Fewer than two listed downloads: this was the last one running.
+            NotifyTransferComplete(m_strDownloadPath, TRUE, !pSite || pSite->GetDownloadCount() < 2);
+        } else {
             AfxMessageBox(DOWNLOAD_TRUNCATED_TEXT, MB_OK | MB_ICONEXCLAMATION);
+        }
     }
     Close();
     m_bClosed = TRUE;

@@ -55,6 +55,7 @@ public:
     void AddDownload(CWebObject* pObject) override;
     // Removes a finished download; its object is deleted once the call that ended it has returned.
     void RemoveDownload(CWebObject* pObject) override;
+    int GetDownloadCount() override { return static_cast<int>(m_downloads.size()); }
     void AddToPageList(CUrl* pUrl);
     // An empty text refills the URL box from "History List"; any other text becomes its new head.
     void UpdateHistoryList(CString strURL);

@@ -34,6 +34,8 @@ public:
     virtual void AddDownload(CWebObject* pObject) = 0;
     // Removes the object from the download list and deletes it (deferred: the caller may be inside it).
     virtual void RemoveDownload(CWebObject* pObject) = 0;
+    // Entries in the document's download list; a site without a list counts one.
+    virtual int GetDownloadCount() { return 1; }
     // COleBaseDoc::SetStatus (nStateCode, strText, position 0, range 0), then UpdateStatusBar.
     virtual void ShowTransferStatus(int nStateCode, const CString& strText) = 0;
 };

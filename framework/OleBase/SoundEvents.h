@@ -1,4 +1,4 @@
-// The transfer sound events in the user's sound settings, and the stops that run at exit.
+// The transfer sound events in the user's sound settings, their playing, and the main window's flashing.
 #pragma once
 
 #include "platform/classlib/String.h"
@@ -6,6 +6,8 @@
 
 // Id of the running flash timer of the main window, 0 when none runs.
 extern UINT g_nFlashTimer;
+// The argument of the main window's next flash.
+extern BOOL g_bFlashOn;
 
 // Registers the suite's event (its key is the suite word followed by the event name) under
 // "AppEvents" of the current user, or, when that key is missing, as a value under "Control
@@ -14,8 +16,22 @@ extern UINT g_nFlashTimer;
 // rewritten every time.
 void RegisterSoundEvent(const CString& strEvent, const CString& strLabel, const CString& strDefaultFile);
 
+// The event's current sound file: the ".current" key's default value in the "AppEvents" layout, else
+// the "Control Panel\Sounds" value cut before its first comma. Empty when missing.
+CString GetSoundEventFile(const CString& strEvent);
+
+// Plays the event's sound file asynchronously (looping when bLoop); FALSE when it cannot be played.
+BOOL PlaySoundEvent(const CString& strEvent, BOOL bLoop);
+
 // Stops any sound that is playing.
 void StopSound();
 
+// Flashes the main window once a second until it is the foreground window.
+void FlashMainWindow();
+// The flash timer's callback.
+void FlashTimerProc(HWND hWnd, UINT nMsg, UINT_PTR nIDEvent, DWORD dwTime);
 // Stops the main window's flash timer when one runs.
 void StopFlashing();
+
+// Shows a minimised main window normally, then makes it the foreground window.
+void BringMainWindowToFront();

@@ -5,6 +5,7 @@
 #include "WEB/Url.h"
 #include "WEB/WebObject.h"
 #include "framework/OleBase/RegistryKey.h"
+#include "framework/OleBase/TransferNotify.h"
 #include "platform/kernel/Path.h"
 #include "platform/user/CommonDialogRecorder.h"
 #include "platform/user/FileDialog.h"
@@ -542,4 +543,37 @@ TEST_F(DownloadOverHttpTest, OnlyAWholeReplyBecomesTheFile) {
     }
     // Nothing but the finished files: no temporary file stays behind.
     EXPECT_EQ(FilesIn(m_folder).size(), 2u);
+}
+
+TEST_F(DownloadOverHttpTest, AWrittenFileIsAnnouncedAndACutOneIsNot) {
+    CRegistryKey general(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
+    general.WriteDWORD("DisplayTransferHistory", 1);
+    general.WriteDWORD("AutoLaunchDownload", 1);
+    std::vector<std::string> listed;
+    std::vector<std::string> opened;
+    SetTransferHistorySink([&](const CString& str) { listed.push_back(str.str()); });
+    SetFileOpenerStarter([&](LPCSTR lpsz) {
+        opened.push_back(lpsz);
+        return TRUE;
+    });
+    const std::string strHead = "HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\n";
+    const std::string replies[] = {strHead + "Content-Length: 1000\r\n\r\nshort",
+                                   strHead + "Content-Length: 4\r\n\r\nPK34"};
+    int nIndex = 0;
+    for (const std::string& strReply : replies) {
+        CCommonDialogRecorder dialogs;
+        CMessageBoxRecorder boxes;
+        const fs::path target = m_folder / ("got" + std::to_string(nIndex++) + ".zip");
+        dialogs.QueueOK(WindowsPath(target));
+        m_server.Queue(strReply);
+        const std::string strUrl = "http://127.0.0.1:" + std::to_string(m_server.GetPort()) + "/a.zip";
+        CWebObject page(new CUrl(strUrl.c_str()), FALSE, CString(), FALSE);
+        ASSERT_TRUE(PumpUntil([&] { return page.m_bDownloadFinished != FALSE; }, 10000));
+    }
+    const std::string strWritten = WindowsPath(m_folder / "got1.zip").str();
+    EXPECT_EQ(listed, std::vector<std::string>{strWritten});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("got1.zip"), std::string::npos);
+    SetTransferHistorySink(nullptr);
+    SetFileOpenerStarter(nullptr);
 }
