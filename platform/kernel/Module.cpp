@@ -357,25 +357,6 @@ int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax) 
     return 0;
 }
 
-const ORV_DLGTEMPLATE* FindDialogTemplate(HINSTANCE hInstance, UINT nID) {
-    if (hInstance == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    CModuleState& state = State();
-    std::lock_guard lock(state.m_mutex);
-    CModule* pModule = FindModule(state, hInstance);
-    if (pModule == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    for (const ORV_RESOURCE_TABLE* pTable : TablesOf(state, pModule))
-        if (const ORV_DLGTEMPLATE* pDialog = FindDialog(pTable, nID))
-            return pDialog;
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-}
-
 namespace {
 
 // The first table of the module that holds resource nID, by the finder given.
@@ -400,6 +381,10 @@ const T* FindResource(HINSTANCE hInstance, UINT nID, const T* (*pfnFind)(const O
 }
 
 } // namespace
+
+const ORV_DLGTEMPLATE* FindDialogTemplate(HINSTANCE hInstance, UINT nID) {
+    return FindResource(hInstance, nID, &FindDialog);
+}
 
 const ORV_MENUTEMPLATE* FindMenuTemplate(HINSTANCE hInstance, UINT nID) {
     return FindResource(hInstance, nID, &FindMenu);

@@ -4,6 +4,7 @@
 #include "platform/ole/DesktopMirror.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RegistryRead.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -27,26 +28,6 @@ namespace {
 const std::filesystem::path g_binDir = std::filesystem::path(ORVANTA_BINARY_DIR) / "bin";
 const char* const kClsid = "{39347180-5896-11CE-9CD1-0000C03A4A87}";
 const std::string kSuite = "SOFTWARE\\Brelmont\\Orvanta\\CurrentVersion\\";
-
-bool KeyExists(HKEY hRoot, const std::string& strPath) {
-    HKEY hKey = nullptr;
-    if (RegOpenKeyEx(hRoot, strPath.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(hKey);
-    return true;
-}
-
-std::string Value(HKEY hRoot, const std::string& strPath, const char* pszName = "") {
-    HKEY hKey = nullptr;
-    if (RegOpenKeyEx(hRoot, strPath.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-        return "<none>";
-    char szData[2048] = {};
-    DWORD dwSize = sizeof szData - 1;
-    DWORD dwType = 0;
-    LONG lResult = RegQueryValueEx(hKey, pszName, nullptr, &dwType, reinterpret_cast<BYTE*>(szData), &dwSize);
-    RegCloseKey(hKey);
-    return lResult == ERROR_SUCCESS && dwType == REG_SZ ? std::string(szData) : std::string("<none>");
-}
 
 class WebRegisterTest : public IsolatedTest {
 protected:

@@ -15,6 +15,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/user/Accel.h"
 #include "platform/user/Menu.h"
+#include "tests/support/RegistryRead.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -100,27 +101,6 @@ public:
 private:
     std::string m_strLine;
 };
-
-bool KeyExists(HKEY hRoot, const std::string& strPath) {
-    HKEY hKey = nullptr;
-    if (RegOpenKeyEx(hRoot, strPath.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(hKey);
-    return true;
-}
-
-// The named value of an existing key (default value for an empty name); "<none>" when missing.
-std::string Value(HKEY hRoot, const std::string& strPath, const char* pszName = "") {
-    HKEY hKey = nullptr;
-    if (RegOpenKeyEx(hRoot, strPath.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-        return "<none>";
-    char szData[2048] = {};
-    DWORD dwSize = sizeof szData - 1;
-    DWORD dwType = 0;
-    LONG lResult = RegQueryValueEx(hKey, pszName, nullptr, &dwType, reinterpret_cast<BYTE*>(szData), &dwSize);
-    RegCloseKey(hKey);
-    return lResult == ERROR_SUCCESS && dwType == REG_SZ ? std::string(szData) : std::string("<none>");
-}
 
 std::string Program() {
     char szPath[1024] = {};
