@@ -6,6 +6,7 @@
 #include "WEB/TransferDlg.h"
 #include "WEB/Url.h"
 #include "WEB/WebObject.h"
+#include "framework/OleBase/FilePrompts.h"
 #include "platform/classlib/WinApp.h"
 
 #include <memory>
@@ -194,7 +195,7 @@ void CWebObject::DispatchContentType() {
     const BOOL bConfirm =
         pApp ? static_cast<int>(pApp->GetProfileInt("Settings", "Confirm Filename", 1)) : TRUE;
     std::weak_ptr<BOOL> alive = m_pAlive;
-    const BOOL bChosen = PromptForDownloadPath(bConfirm, strPath, "Save To Disk", nullptr);
+    const BOOL bChosen = PromptForSavePath(bConfirm, strPath, "Save To Disk", "", "", nullptr);
     if (alive.expired() || !*alive.lock())
         return;
     SetState(STATE_DISCONNECTED);

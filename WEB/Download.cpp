@@ -1,10 +1,8 @@
-// Downloads to disk: path rules, the save prompt, progress, the safe write, and a download's end.
+// Downloads to disk: path rules, progress, the safe write, and a download's end.
 #include "WEB/Download.h"
 
 #include "WEB/TransferDlg.h"
 #include "WEB/WebObject.h"
-#include "framework/OleBase/PathUtils.h"
-#include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/SuiteText.h"
 #include "framework/OleBase/TransferNotify.h"
 #include "platform/classlib/Exception.h"
@@ -12,24 +10,9 @@
 #include "platform/classlib/WinApp.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/Trace.h"
-#include "platform/user/FileDialog.h"
 #include "platform/user/MessageBox.h"
 
 #include <algorithm>
-
-namespace {
-
-BOOL FileExists(const CString& strPath) {
-    const DWORD dwAttributes = GetFileAttributes(strPath);
-    return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-BOOL FolderExists(const CString& strPath) {
-    const DWORD dwAttributes = GetFileAttributes(strPath);
-    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-} // namespace
 
 BOOL IsPlainFileName(const CString& strName) {
     const std::string& s = strName.str();
@@ -53,46 +36,6 @@ CString GetFolderOfPath(const CString& strPath) {
     if (nSep == std::string::npos)
         return CString();
     return CString(strPath.str().substr(0, nSep));
-}
-
-BOOL PromptForDownloadPath(BOOL bAlwaysAsk, CString& strPath, const CString& strTitle, CWnd* pParent) {
-    CleanFileName(strPath);
-    if (!IsPlainFileName(strPath))
-        strPath.Empty();
-    if (!pParent)
-        pParent = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
-    CRegistryKey general(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
-    const CString strFolder = general.ReadString("DownloadPath");
-    const BOOL bConfirmOverwrite = general.ReadDWORD("ConfirmFileOverwrite") != 0;
-
-    // Saving without a dialog needs a folder that exists; the root of the disk is no default.
-    BOOL bAsk = bAlwaysAsk || strPath.IsEmpty() || strFolder.IsEmpty() || !FolderExists(strFolder);
-    for (;;) {
-        CString strCandidate;
-        if (bAsk) {
-            CFileDialog dlg(FALSE, nullptr, strPath.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strPath),
-                            OFN_HIDEREADONLY | OFN_NOCHANGEDIR, "All Files (*.*)|*.*||", pParent);
-            dlg.m_ofn.lpstrInitialDir = strFolder.IsEmpty() ? nullptr : static_cast<LPCSTR>(strFolder);
-            dlg.m_ofn.lpstrTitle = strTitle;
-            if (dlg.DoModal() != IDOK)
-                return FALSE;
-            strCandidate = dlg.GetPathName();
-            if (strCandidate.IsEmpty())
-                return FALSE;
-        } else {
-            strCandidate = JoinPath(strFolder, strPath);
-        }
-        if (bConfirmOverwrite && FileExists(strCandidate)) {
-            const CString strText = strCandidate + "\nThis file already exists.\n\nReplace existing file?";
-            if (::MessageBox(pParent ? pParent->GetSafeHwnd() : nullptr, strText, strTitle,
-                             MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION) != IDYES) {
-                bAsk = TRUE;
-                continue;
-            }
-        }
-        strPath = strCandidate;
-        return TRUE;
-    }
 }
 
 int TransferPercent(int nReceived, int nExpected) {

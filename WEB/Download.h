@@ -1,10 +1,8 @@
-// Downloads to disk: proposed names, the save prompt, progress, and files written whole or not at all.
+// Downloads to disk: proposed names, progress, and files written whole or not at all.
 #pragma once
 
 #include "platform/classlib/String.h"
 #include "platform/types/WinTypes.h"
-
-class CWnd;
 
 // The name proposed for a download of a URL: the text after its last "/" (the whole text without one),
 // cleaned of separators and unsafe characters. Empty when nothing usable is left ("", ".", "..").
@@ -13,12 +11,6 @@ CString ProposeDownloadName(const CString& strUrlText);
 // TRUE for a plain name that stays in whatever folder it is joined to: not empty, not only dots, no
 // "\", "/" or ":".
 BOOL IsPlainFileName(const CString& strName);
-
-// The save prompt of a download. strPath holds the proposed name in and the chosen full path out.
-// Without bAlwaysAsk a plain name goes into the "DownloadPath" folder with no dialog; otherwise (or when
-// the name or the folder is missing, or the user refuses to replace a file) the save dialog asks, starting
-// in that folder. "ConfirmFileOverwrite" makes an existing file need a Yes. FALSE when the user cancels.
-BOOL PromptForDownloadPath(BOOL bAlwaysAsk, CString& strPath, const CString& strTitle, CWnd* pParent);
 
 // Percent of a transfer, 0 to 100; 0 while the expected size is unknown (0 or less).
 int TransferPercent(int nReceived, int nExpected);

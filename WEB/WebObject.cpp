@@ -296,6 +296,8 @@ void CWebObject::ReadLocalFile() {
         SetPlaced(FALSE);
     SetState(STATE_READING_FILE);
     m_bActivateOnElement = m_pParent != nullptr;
+    // The file is read to its end below; a download must not take the end as already reached.
+    m_bClosed = !bOpened;
     m_bHeaderComplete = TRUE;
     m_strContentType = bOpened ? "text/html" : "mime/meaningless/non-existant";
     DispatchContentType();
@@ -318,6 +320,11 @@ void CWebObject::ReadLocalFile() {
         file.Close();
     }
     m_bClosed = TRUE;
+    if (m_bDownloadActive) {
+        // A saved local file ends like a reply: the end of data writes it and closes its dialog.
+        OnData(nullptr, 0);
+        return;
+    }
     if (m_pElement)
         m_pElement->OnDataComplete();
     if (bOpened && !m_pParent && !m_bEraseFlag)

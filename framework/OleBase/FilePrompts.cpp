@@ -30,6 +30,11 @@ BOOL FileExists(const CString& strPath) {
     return dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+BOOL FolderExists(const CString& strPath) {
+    DWORD dwAttr = GetFileAttributes(strPath);
+    return dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 } // namespace
 
 void BuildFileFilter(CString strExtensions, CString strDescriptions, CString& strFilter,
@@ -53,12 +58,16 @@ BOOL PromptForSavePath(BOOL bAlwaysAsk, CString& strPath, const CString& strTitl
     CString strFilter, strDefaultExt;
     BuildFileFilter(strExtensions, strDescriptions, strFilter, strDefaultExt);
     CleanFileName(strPath);
+    // "." and ".." name folders, not files: the user picks a name instead.
+    if (strPath.str().find_first_not_of('.') == std::string::npos)
+        strPath.Empty();
     if (pParent == nullptr && AfxGetApp() != nullptr)
         pParent = AfxGetApp()->m_pMainWnd;
     CRegistryKey general(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
     const CString strFolder = general.ReadString("DownloadPath");
 
-    BOOL bAsk = bAlwaysAsk || strPath.IsEmpty();
+    // Saving without a dialog needs a folder that exists; the current folder is no default.
+    BOOL bAsk = bAlwaysAsk || strPath.IsEmpty() || strFolder.IsEmpty() || !FolderExists(strFolder);
     for (;;) {
         CString strCandidate;
         if (bAsk) {
@@ -70,6 +79,8 @@ BOOL PromptForSavePath(BOOL bAlwaysAsk, CString& strPath, const CString& strTitl
             if (dlg.DoModal() != IDOK)
                 return FALSE;
             strCandidate = dlg.GetPathName();
+            if (strCandidate.IsEmpty())
+                return FALSE;
         } else {
             strCandidate = JoinPath(strFolder, strPath);
         }

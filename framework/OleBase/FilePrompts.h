@@ -12,7 +12,9 @@ void BuildFileFilter(CString strExtensions, CString strDescriptions, CString& st
                      CString& strDefaultExt);
 
 // Chooses the path a download or "Save To Disk" writes to. Without bAlwaysAsk a given name is saved
-// into "DownloadPath" without a dialog, unless the file exists, "ConfirmFileOverwrite" is set and the
-// user refuses the replacement. FALSE when the user cancels; strPath then keeps its cleaned name.
+// into "DownloadPath" without a dialog when that folder exists, unless the file exists,
+// "ConfirmFileOverwrite" is set and the user refuses the replacement. The cleaned name never holds a
+// folder separator, so a name from a server cannot leave the folder. FALSE when the user cancels;
+// strPath then keeps its cleaned name.
 BOOL PromptForSavePath(BOOL bAlwaysAsk, CString& strPath, const CString& strTitle,
                        const CString& strExtensions, const CString& strDescriptions, CWnd* pParent);

@@ -23,6 +23,9 @@
 #ifndef ID_FILE_SAVE_COPY_AS
 #define ID_FILE_SAVE_COPY_AS 0xE10A
 #endif
+#ifndef ID_FILE_PRINT_SETUP
+#define ID_FILE_PRINT_SETUP 0xE106
+#endif
 // The recent-file list: one command per entry, in list order.
 #ifndef ID_FILE_MRU_FILE1
 #define ID_FILE_MRU_FILE1 0xE110

@@ -6,6 +6,7 @@
 #include "platform/classlib/StdIds.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
+#include "platform/user/PrintDialog.h"
 #include "platform/user/Wnd.h"
 
 namespace {
@@ -141,6 +142,11 @@ void CWinApp::OnFileNew() {
 void CWinApp::OnFileOpen() {
     if (m_pDocManager)
         m_pDocManager->OnFileOpen();
+}
+
+void CWinApp::OnFilePrintSetup() {
+    CPrintDialog dlg(TRUE);
+    dlg.DoModal();
 }
 
 void CWinApp::OnOpenRecentFile(UINT nID) {

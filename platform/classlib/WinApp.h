@@ -70,6 +70,8 @@ public:
     // The standard file commands; a program routes ID_FILE_NEW and ID_FILE_OPEN here in its map.
     afx_msg void OnFileNew();
     afx_msg void OnFileOpen();
+    // ID_FILE_PRINT_SETUP: the print set-up dialog; the printer and page chosen stay for the program.
+    afx_msg void OnFilePrintSetup();
     // ID_FILE_MRU_FILE1..16: opens that entry; an entry that fails to open leaves the list.
     afx_msg void OnOpenRecentFile(UINT nID);
 

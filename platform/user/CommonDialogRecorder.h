@@ -1,4 +1,4 @@
-// The common-dialog recorder: tests see every file dialog and folder browser as data and answer them from a
+// The common-dialog recorder: tests see every file dialog, folder browser and print set-up as data and answer them from a
 // script.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 // One dialog as the platform was asked to show it, and the answer it got.
 struct CommonDialogRecord {
-    enum Kind { kOpenFile, kSaveFile, kFolder };
+    enum Kind { kOpenFile, kSaveFile, kFolder, kPrintSetup };
     Kind nKind = kOpenFile;
     HWND hWndOwner = nullptr;
     CString strTitle;

@@ -262,6 +262,24 @@ SOCKET AddLocked(CTable& table, int nFd, int nType) {
     return s;
 }
 
+// Wakes the readiness thread at the end of a scope when the socket's interest set changed in it.
+class CInterestGuard {
+public:
+    CInterestGuard(CTable& table, const CSocketRecord& rec)
+        : m_table(table), m_rec(rec), m_nBefore(InterestLocked(rec)) {}
+    ~CInterestGuard() {
+        if (InterestLocked(m_rec) != m_nBefore)
+            WakeLocked(m_table);
+    }
+    CInterestGuard(const CInterestGuard&) = delete;
+    CInterestGuard& operator=(const CInterestGuard&) = delete;
+
+private:
+    CTable& m_table;
+    const CSocketRecord& m_rec;
+    const short m_nBefore;
+};
+
 } // namespace
 
 int WSAGetLastError() {
@@ -615,10 +633,13 @@ int ReceiveFrom(SOCKET s, void* pBuf, int nLen, int nFlags, SOCKADDR* pFrom, int
         return SOCKET_ERROR;
     if (nLen < 0 || (!pBuf && nLen > 0))
         return Fail(WSAEFAULT);
-    // Receiving re-arms FD_READ, whether or not anything was there.
+    // Receiving re-arms FD_READ, whether or not anything was there. The readiness thread is woken only
+    // when what it waits for has changed by the time the receive returns: a receive that leaves data
+    // behind posts the next FD_READ itself, and waking the thread for nothing would cost a thread
+    // switch per receive.
+    CInterestGuard interest(table, *pRec);
     pRec->bReadArmed = true;
     pRec->bReadBlocked = false;
-    WakeLocked(table);
     sockaddr_in from{};
     if (pRec->nType == SOCK_DGRAM) {
         for (;;) {

@@ -207,69 +207,6 @@ TEST(DownloadRules, ProgressShareIsBoundedWhateverTheSizes) {
         EXPECT_EQ(TransferPercent(c.nReceived, c.nExpected), c.nPercent) << c.nReceived << "/" << c.nExpected;
 }
 
-TEST_F(ContentDispatchTest, SavePromptWithoutConfirmationStaysInTheDownloadFolder) {
-    CCommonDialogRecorder dialogs;
-    for (const char* pszName : {"plain.bin", "..\\..\\x.bin", "/etc/passwd", "a:b"}) {
-        CString strPath = pszName;
-        ASSERT_TRUE(PromptForDownloadPath(FALSE, strPath, "Save To Disk", nullptr)) << pszName;
-        const fs::path host = AfxHostPath(strPath);
-        EXPECT_EQ(host.parent_path(), m_folder) << pszName;
-    }
-    EXPECT_EQ(dialogs.GetCount(), 0);
-}
-
-TEST_F(ContentDispatchTest, SavePromptAsksWhenTheNameOrTheFolderIsUnusable) {
-    struct {
-        const char* pszName;
-        BOOL bAlwaysAsk;
-        BOOL bFolder;
-    } cases[] = {
-        {"x.bin", TRUE, TRUE},  // confirmation asked for
-        {"..", FALSE, TRUE},    // no usable name
-        {"x.bin", FALSE, FALSE} // no download folder
-    };
-    for (const auto& c : cases) {
-        SetGeneralString("DownloadPath", c.bFolder ? WindowsPath(m_folder) : CString());
-        CCommonDialogRecorder dialogs;
-        const CString strChosen = WindowsPath(m_folder / "chosen.bin");
-        dialogs.QueueOK(strChosen);
-        CString strPath = c.pszName;
-        ASSERT_TRUE(PromptForDownloadPath(c.bAlwaysAsk, strPath, "Save To Disk", nullptr)) << c.pszName;
-        EXPECT_STREQ(strPath, strChosen);
-        ASSERT_EQ(dialogs.GetCount(), 1);
-        const CommonDialogRecord record = dialogs.GetLast();
-        EXPECT_EQ(record.nKind, CommonDialogRecord::kSaveFile);
-        EXPECT_STREQ(record.strTitle, "Save To Disk");
-        EXPECT_EQ(record.dwFlags & OFN_OVERWRITEPROMPT, 0u);
-
-        CString strCancelled = c.pszName;
-        EXPECT_FALSE(PromptForDownloadPath(c.bAlwaysAsk, strCancelled, "Save To Disk", nullptr));
-    }
-}
-
-TEST_F(ContentDispatchTest, ReplacingAFileNeedsAYesWhenConfirmationIsOn) {
-    SetGeneralDWORD("ConfirmFileOverwrite", 1);
-    std::ofstream(m_folder / "old.bin") << "old";
-    CMessageBoxRecorder boxes;
-    CCommonDialogRecorder dialogs;
-    boxes.QueueAnswer(IDNO);
-    const CString strOther = WindowsPath(m_folder / "other.bin");
-    dialogs.QueueOK(strOther);
-    CString strPath = "old.bin";
-    ASSERT_TRUE(PromptForDownloadPath(FALSE, strPath, "Save To Disk", nullptr));
-    EXPECT_STREQ(strPath, strOther);
-    ASSERT_EQ(boxes.GetCount(), 1);
-    EXPECT_STREQ(boxes.GetLast().strCaption, "Save To Disk");
-    EXPECT_NE(std::string(boxes.GetLast().strText).find("This file already exists."), std::string::npos);
-    EXPECT_EQ(boxes.GetLast().GetButtons(), static_cast<UINT>(MB_YESNO));
-
-    boxes.QueueAnswer(IDYES);
-    CString strAgain = "old.bin";
-    ASSERT_TRUE(PromptForDownloadPath(FALSE, strAgain, "Save To Disk", nullptr));
-    EXPECT_EQ(fs::path(AfxHostPath(strAgain)), m_folder / "old.bin");
-    EXPECT_EQ(dialogs.GetCount(), 1);
-}
-
 TEST_F(ContentDispatchTest, FilesAreWrittenWholeOrNotAtAll) {
     const fs::path target = m_folder / "f.bin";
     std::ofstream(target) << "previous";
@@ -576,4 +513,27 @@ TEST_F(DownloadOverHttpTest, AWrittenFileIsAnnouncedAndACutOneIsNot) {
     EXPECT_NE(opened[0].find("got1.zip"), std::string::npos);
     SetTransferHistorySink(nullptr);
     SetFileOpenerStarter(nullptr);
+}
+
+TEST_F(DownloadOverHttpTest, ASavedLocalFileIsCopiedAtOnceAndItsDialogEnds) {
+    const fs::path source = m_env.Root() / "source.html";
+    const std::string strBody = std::string(3000, 'h') + "end";
+    std::ofstream(source, std::ios::binary) << strBody;
+    CCommonDialogRecorder dialogs;
+    CMessageBoxRecorder boxes;
+    const fs::path target = m_folder / "copy.html";
+    dialogs.QueueOK(WindowsPath(target));
+
+    const std::string strUrl = "file://" + source.string();
+    CWebObject page(new CUrl(strUrl.c_str()), FALSE, CString(), TRUE); // Save Link As
+
+    ASSERT_EQ(dialogs.GetCount(), 1);
+    EXPECT_STREQ(dialogs.GetLast().strFileName, "source.html");
+    EXPECT_TRUE(page.m_bDownloadFinished);
+    EXPECT_FALSE(page.m_bDownloadActive);
+    EXPECT_EQ(page.m_pTransferDlg, nullptr);
+    EXPECT_EQ(ReadAll(target), strBody);
+    EXPECT_EQ(boxes.GetCount(), 0);
+    ASSERT_FALSE(m_site.m_removed.empty());
+    EXPECT_EQ(m_site.m_removed.back(), &page);
 }

@@ -4,10 +4,12 @@
 #include "WEB/WebApp.h"
 #include "WEB/WebDoc.h"
 #include "framework/OleBase/RegistryKey.h"
+#include "platform/classlib/StdIds.h"
 #include "platform/kernel/Module.h"
 #include "platform/suitelibs/AniBar.h"
 #include "platform/suitelibs/ComboBar.h"
 #include "platform/suitelibs/ToolBarState.h"
+#include "platform/user/CommonDialogRecorder.h"
 #include "platform/user/FrameWnd.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -394,3 +396,15 @@ TEST_F(WebRetrievalTest, InvalidCommandLineURLEndsTheProgramWithItsMessage) {
 }
 
 } // namespace
+
+TEST_F(WebAppTest, PrintSetupCommandOpensTheSetUpOnTheMainWindow) {
+    CTestWebApp& app = MakeApp("");
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_NE(app.m_pMainWnd, nullptr);
+    CCommonDialogRecorder dialogs;
+    dialogs.QueueCancel();
+    app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP, 0);
+    ASSERT_EQ(dialogs.GetCount(), 1);
+    EXPECT_EQ(dialogs.GetLast().nKind, CommonDialogRecord::kPrintSetup);
+    EXPECT_EQ(dialogs.GetLast().hWndOwner, app.m_pMainWnd->GetSafeHwnd());
+}

@@ -4,6 +4,7 @@
 #include "framework/OleBase/RegistryKey.h"
 #include "platform/kernel/Path.h"
 #include "platform/user/CommonDialogRecorder.h"
+#include "platform/user/FileDialog.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/support/QtTestApp.h"
@@ -11,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -79,6 +83,67 @@ TEST_F(SavePromptTest, CancelKeepsTheName) {
     CString strPath = "page.htm";
     EXPECT_FALSE(PromptForSavePath(TRUE, strPath, "Save", "", "", nullptr));
     EXPECT_EQ(strPath, "page.htm");
+    EXPECT_EQ(m_dialogs.GetCount(), 1);
+}
+
+TEST_F(SavePromptTest, NamesWithoutConfirmationStayInTheDownloadFolder) {
+    for (const char* pszName : {"plain.bin", "..\\..\\x.bin", "/etc/passwd", "a:b"}) {
+        CString strPath = pszName;
+        ASSERT_TRUE(PromptForSavePath(FALSE, strPath, "Save To Disk", "", "", nullptr)) << pszName;
+        EXPECT_EQ(fs::path(AfxHostPath(strPath)).parent_path(), m_env.Root()) << pszName;
+    }
+    EXPECT_EQ(m_dialogs.GetCount(), 0);
+}
+
+TEST_F(SavePromptTest, AsksWhenTheNameOrTheFolderIsUnusable) {
+    struct {
+        const char* pszName;
+        BOOL bAlwaysAsk;
+        const char* pszFolder; // null: the test's own folder
+    } cases[] = {
+        {"x.bin", TRUE, nullptr},             // confirmation asked for
+        {"..", FALSE, nullptr},               // no usable name
+        {"x.bin", FALSE, ""},                 // no download folder
+        {"x.bin", FALSE, "Z:\\missing\\dir"}, // a download folder that does not exist
+    };
+    for (const auto& c : cases) {
+        CRegistryKey(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr)
+            .WriteString("DownloadPath", c.pszFolder ? c.pszFolder : m_strFolder.c_str());
+        CCommonDialogRecorder dialogs;
+        const CString strChosen = (m_strFolder + "\\chosen.bin").c_str();
+        dialogs.QueueOK(strChosen);
+        CString strPath = c.pszName;
+        ASSERT_TRUE(PromptForSavePath(c.bAlwaysAsk, strPath, "Save To Disk", "", "", nullptr)) << c.pszName;
+        EXPECT_STREQ(strPath, strChosen);
+        ASSERT_EQ(dialogs.GetCount(), 1);
+        const CommonDialogRecord record = dialogs.GetLast();
+        EXPECT_EQ(record.nKind, CommonDialogRecord::kSaveFile);
+        EXPECT_STREQ(record.strTitle, "Save To Disk");
+        EXPECT_EQ(record.dwFlags & OFN_OVERWRITEPROMPT, 0u);
+
+        CString strCancelled = c.pszName;
+        EXPECT_FALSE(PromptForSavePath(c.bAlwaysAsk, strCancelled, "Save To Disk", "", "", nullptr));
+    }
+}
+
+TEST_F(SavePromptTest, ReplacingAFileNeedsAYesWhenConfirmationIsOn) {
+    Confirm();
+    std::ofstream(m_env.Root() / "old.bin") << "old";
+    m_boxes.QueueAnswer(IDNO);
+    const CString strOther = (m_strFolder + "\\other.bin").c_str();
+    m_dialogs.QueueOK(strOther);
+    CString strPath = "old.bin";
+    ASSERT_TRUE(PromptForSavePath(FALSE, strPath, "Save To Disk", "", "", nullptr));
+    EXPECT_STREQ(strPath, strOther);
+    ASSERT_EQ(m_boxes.GetCount(), 1);
+    EXPECT_STREQ(m_boxes.GetLast().strCaption, "Save To Disk");
+    EXPECT_NE(std::string(m_boxes.GetLast().strText).find("This file already exists."), std::string::npos);
+    EXPECT_EQ(m_boxes.GetLast().GetButtons(), static_cast<UINT>(MB_YESNO));
+
+    m_boxes.QueueAnswer(IDYES);
+    CString strAgain = "old.bin";
+    ASSERT_TRUE(PromptForSavePath(FALSE, strAgain, "Save To Disk", "", "", nullptr));
+    EXPECT_EQ(fs::path(AfxHostPath(strAgain)), m_env.Root() / "old.bin");
     EXPECT_EQ(m_dialogs.GetCount(), 1);
 }
 

@@ -1,10 +1,11 @@
-// Unattended runs (ORVANTA_MSGBOX_LOG): pop-up menus choose nothing, file and folder dialogs cancel, and
-// each is logged as one line.
+// Unattended runs (ORVANTA_MSGBOX_LOG): pop-up menus choose nothing, file, folder and print set-up dialogs
+// cancel, and each is logged as one line.
 #include "platform/user/CommonDialogRecorder.h"
 #include "platform/user/FileDialog.h"
 #include "platform/user/FolderDialog.h"
 #include "platform/user/Menu.h"
 #include "platform/user/MessageBox.h"
+#include "platform/user/PrintDialog.h"
 #include "platform/user/WinUser.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
@@ -138,4 +139,19 @@ TEST_F(UnattendedTest, MessageBoxesShareTheLog) {
     popup.AppendMenu(MF_STRING, 1, "Copy");
     EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, m_hWnd, nullptr), 0);
     EXPECT_EQ(Log(), (LINES{"Web\tSaved.", "PopupMenu\tCopy"}));
+}
+
+TEST_F(UnattendedTest, PrintSetupCancelsAndARecorderStillAnswers) {
+    CPrintDialog setup(TRUE);
+    EXPECT_EQ(setup.DoModal(), IDCANCEL);
+    {
+        CCommonDialogRecorder recorder;
+        recorder.QueueOK("");
+        EXPECT_EQ(CPrintDialog(TRUE).DoModal(), IDOK);
+        ASSERT_EQ(recorder.GetCount(), 1);
+        EXPECT_EQ(recorder.GetLast().nKind, CommonDialogRecord::kPrintSetup);
+        EXPECT_STREQ(recorder.GetLast().strTitle, "Print Setup");
+        EXPECT_NE(recorder.GetLast().dwFlags & PD_PRINTSETUP, 0u);
+    }
+    EXPECT_EQ(Log(), (LINES{"PrintSetup\tPrint Setup", "PrintSetup\tPrint Setup"}));
 }
