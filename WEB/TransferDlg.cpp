@@ -3,25 +3,16 @@
 
 #include "WEB/WebObject.h"
 #include "framework/OleBase/RegistryKey.h"
+#include "platform/user/CommCtrl.h"
 #include "platform/user/DialogControls.h"
 #include "platform/user/WinDialog.h"
 #include "platform/user/WinUser.h"
 
-// The common controls' messages, for the progress bar and the animation.
-#ifndef PBM_SETRANGE
-#define PBM_SETRANGE (WM_USER + 1)
-#endif
-#ifndef PBM_SETPOS
-#define PBM_SETPOS (WM_USER + 2)
-#endif
-#ifndef ACM_OPEN
-#define ACM_OPEN (WM_USER + 100)
-#endif
-
 namespace {
 
 const ORV_DLGITEM kTransferItems[] = {
-    {"SysAnimate32", "", IDC_TRANSFER_ANIMATE, WS_VISIBLE, 0, 7, 7, 40, 30},
+    {"SysAnimate32", "", IDC_TRANSFER_ANIMATE, WS_VISIBLE | ACS_CENTER | ACS_TRANSPARENT | ACS_AUTOPLAY, 0, 7,
+     7, 40, 30},
     {"STATIC", "", IDC_TRANSFER_FILE, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 52, 8, 148, 9},
     {"STATIC", "", IDC_TRANSFER_FOLDER, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 52, 20, 148, 9},
     {"msctls_progress32", "", IDC_TRANSFER_PROGRESS, WS_VISIBLE | WS_BORDER, 0, 7, 42, 193, 10},

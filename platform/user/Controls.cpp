@@ -4,6 +4,7 @@
 
 #include "platform/gdi/GdiData.h"
 
+#include "platform/user/Icon.h"
 #include "platform/user/QtText.h"
 #include "platform/user/WindowTable.h"
 
@@ -527,6 +528,15 @@ QWidget* MakeStatic(QWidget* pParent, const CREATESTRUCT& cs) {
     return pLabel;
 }
 
+// An icon static shows its icon at the icon's own size; another handle shows nothing.
+void ShowIcon(QLabel* pLabel, HICON hIcon) {
+    QImage image;
+    if (AfxGetIconImage(hIcon, &image))
+        pLabel->setPixmap(QPixmap::fromImage(image));
+    else
+        pLabel->clear();
+}
+
 LRESULT StaticProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     if (LRESULT lResult = 0; DisabledMouse(hWnd, nMsg, &lResult))
         return lResult;
@@ -558,6 +568,7 @@ LRESULT StaticProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     case STM_SETICON: {
         LRESULT lOld = static_cast<LRESULT>(pLabel->property("orvanta.icon").toULongLong());
         pLabel->setProperty("orvanta.icon", QVariant::fromValue<qulonglong>(static_cast<qulonglong>(wParam)));
+        ShowIcon(pLabel, reinterpret_cast<HICON>(wParam));
         return lOld;
     }
     case STM_GETICON:
@@ -566,6 +577,8 @@ LRESULT StaticProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
         const char* pszName = wParam == IMAGE_ICON ? "orvanta.icon" : "orvanta.bitmap";
         LRESULT lOld = static_cast<LRESULT>(pLabel->property(pszName).toULongLong());
         pLabel->setProperty(pszName, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(lParam)));
+        if (wParam == IMAGE_ICON)
+            ShowIcon(pLabel, reinterpret_cast<HICON>(lParam));
         if (wParam == IMAGE_BITMAP) {
             // The picture as it is now; the caller keeps the bitmap, as it would with the real control.
             std::shared_ptr<CBitmapData> pBitmap = LookupBitmap(reinterpret_cast<HBITMAP>(lParam));
@@ -941,4 +954,5 @@ void AfxRegisterControlClasses() {
     AfxRegisterWidgetClass("STATIC", HiddenUnlessVisible(&MakeStatic), &StaticProc);
     AfxRegisterWidgetClass("LISTBOX", HiddenUnlessVisible(&MakeListBox), &ListBoxProc);
     AfxRegisterWidgetClass("COMBOBOX", HiddenUnlessVisible(&MakeComboBox), &ComboBoxProc);
+    AfxRegisterCommonControlClasses();
 }

@@ -27,3 +27,5 @@ QFont AfxDialogFont(LPCSTR lpszFace, WORD wPointSize);
 void AfxRegisterStandardControls();
 // The controls' part of it (Controls.cpp), called once.
 void AfxRegisterControlClasses();
+// The progress bar and the animation (CommonControls.cpp), registered with the controls.
+void AfxRegisterCommonControlClasses();

@@ -5,6 +5,7 @@
 #include "WEB/WebObject.h"
 #include "framework/OleBase/RegistryKey.h"
 #include "platform/kernel/Path.h"
+#include "platform/user/CommCtrl.h"
 #include "platform/user/CommonDialogRecorder.h"
 #include "platform/user/WinUser.h"
 
@@ -90,6 +91,19 @@ TEST_F(TransferDlgTest, ShowsItsCaptionLabelsAndProgress) {
     dlg.SetPos(42);
     EXPECT_EQ(dlg.GetRange(), 100);
     EXPECT_EQ(dlg.GetPos(), 42);
+    const HWND hProgress = ::GetDlgItem(dlg.m_hWnd, IDC_TRANSFER_PROGRESS);
+    ASSERT_NE(hProgress, nullptr);
+    EXPECT_EQ(::SendMessage(hProgress, PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(::SendMessage(hProgress, PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(::SendMessage(hProgress, PBM_GETPOS, 0, 0), 42);
+
+    // The clip plays from the start, round and round.
+    ORV_ANIMATESTATE animation{};
+    ASSERT_TRUE(AfxGetAnimateState(::GetDlgItem(dlg.m_hWnd, IDC_TRANSFER_ANIMATE), &animation));
+    EXPECT_TRUE(animation.bOpen);
+    EXPECT_EQ(animation.nResource, IDR_TRANSFER_AVI);
+    EXPECT_GT(animation.nFrames, 1);
+    EXPECT_TRUE(animation.bPlaying);
 
     dlg.SetFileName("");
     EXPECT_STREQ(ItemText(dlg, IDC_TRANSFER_FILE), "");
