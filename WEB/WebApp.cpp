@@ -7,6 +7,7 @@
 #include "WEB/WebFrame.h"
 #include "WEB/WebView.h"
 #include "WEB/res/WebResources.h"
+#include "framework/About/AboutDlg.h"
 #include "framework/OleBase/OleBaseFrame.h"
 #include "framework/OleBase/RegistryKey.h"
 #include "platform/classlib/SingleDocTemplate.h"
@@ -44,6 +45,7 @@ BEGIN_MESSAGE_MAP(CWebApp, COleBaseApp)
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_MESSAGE_MAP()
 
 CWebApp::CWebApp() {
@@ -71,6 +73,11 @@ void CWebApp::CreateDefaultToolBars() {
     AddToolBar(g_mainBar, static_cast<int>(std::size(g_mainBar)), "Main", 0, nullptr);
     AddComboBar("&URL:", "History List", 0, nullptr);
     AddAniBar(g_aniResIDs, "Animation", 0, nullptr);
+}
+
+void CWebApp::OnAppAbout() {
+    CAboutDlg dlg(IDR_WEBTYPE, 0, __TIME__, __DATE__);
+    dlg.DoModal();
 }
 
 void CWebApp::CreateWebFolders() {

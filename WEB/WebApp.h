@@ -26,6 +26,9 @@ public:
     // command-line URL. FALSE when the command-line URL is invalid (after its message).
     BOOL OpenStartPage(CWebDoc* pDoc);
 
+    // The About box, modally.
+    afx_msg void OnAppAbout();
+
 protected:
     DECLARE_MESSAGE_MAP()
 };

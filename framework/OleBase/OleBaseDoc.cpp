@@ -7,6 +7,7 @@
 #include "framework/OleBase/OleBaseSrvrItem.h"
 #include "framework/OleBase/SuiteModule.h"
 #include "framework/OleBase/SuiteText.h"
+#include "framework/Summary/SummaryWnd.h"
 #include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/StdIds.h"
 #include "platform/classlib/View.h"

@@ -7,6 +7,7 @@
 #include "platform/classlib/Point.h"
 #include "platform/ole/OleServerDoc.h"
 
+class CSummaryWnd;
 class CToolBarArray;
 class CView;
 class CWnd;
@@ -118,8 +119,8 @@ public:
     BOOL m_bPromptOnAnyChange = TRUE;
     BOOL m_bViewsShownInPlace = FALSE;
     CDocHeader m_header; // value, URL, host and title as last stored or loaded
-    // The transfer summary window (a CSummaryWnd), not owned; the window clears this when it goes.
-    CWnd* m_pSummaryWnd = nullptr;
+    // The transfer summary window, not owned; the window clears this when it goes.
+    CSummaryWnd* m_pSummaryWnd = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -2,14 +2,13 @@
 #include "framework/OleBase/TransferNotify.h"
 
 #include "framework/OleBase/RegistryKey.h"
+#include "framework/OleBase/OleBaseDoc.h"
 #include "framework/OleBase/SoundEvents.h"
+#include "framework/Summary/SummaryWnd.h"
+#include "platform/classlib/WinApp.h"
 #include "platform/kernel/Path.h"
-#include "platform/kernel/Process.h"
+#include "platform/shell/Shell.h"
 #include "platform/sound/Sound.h"
-
-#include <QMimeDatabase>
-#include <QMimeType>
-#include <QString>
 
 #include <algorithm>
 #include <cctype>
@@ -18,9 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-FileOpenerStarter g_fnOpener;
-TransferHistorySink g_fnHistory;
 
 DWORD GeneralFlag(const char* pszName) {
     CRegistryKey general(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
@@ -63,9 +59,9 @@ const char* const g_apszProgramTypes[] = {"application/x-executable",
                                           "text/x-python"};
 
 bool IsProgramType(const std::string& strHost) {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(strHost));
+    const std::string strType = AfxGetFileMimeType(strHost.c_str());
     for (const char* pszType : g_apszProgramTypes)
-        if (type.inherits(QString::fromLatin1(pszType)))
+        if (AfxMimeTypeInherits(strType.c_str(), pszType))
             return true;
     return false;
 }
@@ -111,22 +107,12 @@ BOOL OpenWithAssociatedProgram(const CString& strPath) {
     struct stat st {};
     if (stat(strHost.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return FALSE;
-    const std::string strCommand = "xdg-open " + AfxQuoteCommandArgument(strHost);
-    if (g_fnOpener)
-        return g_fnOpener(strCommand.c_str());
-    return AfxCreateProcess(strCommand.c_str(), nullptr);
+    const HINSTANCE hResult = ShellExecute(nullptr, nullptr, strPath, nullptr, nullptr, SW_SHOW);
+    return reinterpret_cast<uintptr_t>(hResult) > 32 ? TRUE : FALSE;
 }
 
 FileOpenerStarter SetFileOpenerStarter(FileOpenerStarter fnStarter) {
-    FileOpenerStarter fnOld = std::move(g_fnOpener);
-    g_fnOpener = std::move(fnStarter);
-    return fnOld;
-}
-
-TransferHistorySink SetTransferHistorySink(TransferHistorySink fnSink) {
-    TransferHistorySink fnOld = std::move(g_fnHistory);
-    g_fnHistory = std::move(fnSink);
-    return fnOld;
+    return AfxSetShellOpenerStarter(std::move(fnStarter));
 }
 
 void NotifyUser(const CString& strEvent, BOOL bSoundAlways, BOOL bLastOfBatch) {
@@ -159,8 +145,19 @@ void NotifyTransferFailed(const CString& strPath, BOOL bLastOfBatch) {
 void AddToTransferHistory(const CString& strPath) {
     if (GeneralFlag("DisplayTransferHistory") == 0)
         return;
-    // The transfer summary window is still to come: this is where the document's window is made and
-    // shown on first use and the file added to it. Until then the hand-off ends at the sink.
-    if (g_fnHistory && !strPath.IsEmpty())
-        g_fnHistory(strPath);
+    CWinApp* pApp = AfxGetApp();
+    auto* pFrame = pApp ? dynamic_cast<CFrameWnd*>(pApp->m_pMainWnd) : nullptr;
+    auto* pDoc = pFrame ? dynamic_cast<COleBaseDoc*>(pFrame->GetActiveDocument()) : nullptr;
+    if (!pDoc)
+        return;
+    if (!pDoc->m_pSummaryWnd) {
+        pDoc->m_pSummaryWnd = new CSummaryWnd;
+        // A window that failed has taken its object with it; the next transfer tries again.
+        if (!pDoc->m_pSummaryWnd->CreateSummary()) {
+            pDoc->m_pSummaryWnd = nullptr;
+            return;
+        }
+    }
+    if (!strPath.IsEmpty())
+        pDoc->m_pSummaryWnd->AddTransfer(strPath);
 }

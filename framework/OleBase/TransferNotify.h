@@ -18,7 +18,8 @@ void NotifyTransferComplete(const CString& strPath, BOOL bDownload, BOOL bLastOf
 // A failed transfer: always sounds (when sounds are on), and lists the file.
 void NotifyTransferFailed(const CString& strPath, BOOL bLastOfBatch);
 
-// Lists the file in the transfer summary window when "DisplayTransferHistory" is set.
+// Lists the file in the transfer summary window of the main window's active document when
+// "DisplayTransferHistory" is set; the window is made on first need and otherwise left as it is.
 void AddToTransferHistory(const CString& strPath);
 
 // TRUE when the file is a program or script: by its name's extension or, on disk, by an execute bit,
@@ -33,7 +34,3 @@ BOOL OpenWithAssociatedProgram(const CString& strPath);
 // function restores AfxCreateProcess. Returns the previous one.
 using FileOpenerStarter = std::function<BOOL(LPCSTR lpszCommandLine)>;
 FileOpenerStarter SetFileOpenerStarter(FileOpenerStarter fnStarter);
-
-// For tests: called with each file that the transfer history would list.
-using TransferHistorySink = std::function<void(const CString& strPath)>;
-TransferHistorySink SetTransferHistorySink(TransferHistorySink fnSink);

@@ -34,6 +34,11 @@
 #define ID_FILE_MRU_FILE16 0xE11F
 #endif
 
+// Application commands.
+#ifndef ID_APP_ABOUT
+#define ID_APP_ABOUT 0xE140
+#endif
+
 // The class library's prompts (message-box texts) and texts. The platform supplies their wording.
 #define AFX_IDS_UNTITLED 0xEF03
 #define AFX_IDS_SAVEFILE 0xEF05

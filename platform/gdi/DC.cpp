@@ -43,6 +43,12 @@ HGDIOBJ SelectDrawingObject(CDcData& dc, HGDIOBJ h) {
         dc.m_pBrush = std::move(pBrush);
         return hOld;
     }
+    if (auto pFont = std::dynamic_pointer_cast<CFontData>(pData)) {
+        HGDIOBJ hOld = dc.m_hFont;
+        dc.m_hFont = static_cast<HFONT>(h);
+        dc.m_pFont = std::move(pFont);
+        return hOld;
+    }
     return nullptr;
 }
 
@@ -68,6 +74,7 @@ void SelectDefaultObjects(CDcData& dc) {
     }();
     SelectDrawingObject(dc, s_hPen);
     SelectDrawingObject(dc, s_hBrush);
+    SelectDrawingObject(dc, AfxDefaultGuiFont());
 }
 
 HDC CreateCompatibleDC(HDC hdc) {
@@ -201,10 +208,13 @@ void CDC::ReleaseWrappers() {
         p->Detach();
     for (auto& p : m_brushWrappers)
         p->Detach();
+    for (auto& p : m_fontWrappers)
+        p->Detach();
     m_bitmapWrappers.clear();
     m_paletteWrappers.clear();
     m_penWrappers.clear();
     m_brushWrappers.clear();
+    m_fontWrappers.clear();
 }
 
 BOOL CDC::Attach(HDC hDC) {
@@ -254,6 +264,11 @@ CPen* CDC::SelectObject(CPen* pPen) {
 CBrush* CDC::SelectObject(CBrush* pBrush) {
     HGDIOBJ hOld = pBrush ? ::SelectObject(m_hDC, pBrush->m_hObject) : nullptr;
     return Wrap(hOld, m_brushWrappers);
+}
+
+CFont* CDC::SelectObject(CFont* pFont) {
+    HGDIOBJ hOld = pFont ? ::SelectObject(m_hDC, pFont->m_hObject) : nullptr;
+    return Wrap(hOld, m_fontWrappers);
 }
 
 HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {

@@ -1,8 +1,10 @@
 // CDC: the class library's device context over a QPainter (paint DC) or a QImage (memory DC).
 #pragma once
 
+#include "platform/classlib/String.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Brush.h"
+#include "platform/gdi/Font.h"
 #include "platform/gdi/Palette.h"
 #include "platform/gdi/Pen.h"
 #include "platform/gdi/WinGdi.h"
@@ -35,6 +37,7 @@ public:
     // As for bitmaps: the pen or brush replaced, an object that does not own its handle.
     CPen* SelectObject(CPen* pPen);
     CBrush* SelectObject(CBrush* pBrush);
+    CFont* SelectObject(CFont* pFont);
     HGDIOBJ SelectObject(HGDIOBJ hObject);
     // As SelectObject: the palette replaced, or null when there was none.
     CPalette* SelectPalette(CPalette* pPalette, BOOL bForceBackground);
@@ -64,6 +67,25 @@ public:
     BOOL Rectangle(LPCRECT lpRect);
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
 
+    // Text, in the selected font and the text colour; see WinGdi.h.
+    int SetBkMode(int nBkMode);
+    int GetBkMode() const;
+    BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount);
+    BOOL TextOut(int x, int y, const CString& str);
+    BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount,
+                    int* lpDxWidths);
+    BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, const CString& str, int* lpDxWidths);
+    CSize GetTextExtent(LPCTSTR lpszString, int nCount) const;
+    CSize GetTextExtent(const CString& str) const;
+    BOOL GetTextMetrics(LPTEXTMETRIC lpMetrics) const;
+    int DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat);
+    int DrawText(const CString& str, LPRECT lpRect, UINT nFormat);
+    int DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, LPDRAWTEXTPARAMS lpDTParams);
+    // DT_MODIFYSTRING puts the shortened text into str.
+    int DrawTextEx(CString& str, LPRECT lpRect, UINT nFormat, LPDRAWTEXTPARAMS lpDTParams);
+    int DrawTextEx(const CString& str, LPRECT lpRect, UINT nFormat, LPDRAWTEXTPARAMS lpDTParams);
+    void DrawFocusRect(LPCRECT lpRect);
+
 private:
     // Stand-ins for the handles that SelectObject and SelectPalette hand back; they own nothing.
     template <class T> T* Wrap(HGDIOBJ h, std::vector<std::unique_ptr<T>>& wrappers);
@@ -72,4 +94,5 @@ private:
     std::vector<std::unique_ptr<CPalette>> m_paletteWrappers;
     std::vector<std::unique_ptr<CPen>> m_penWrappers;
     std::vector<std::unique_ptr<CBrush>> m_brushWrappers;
+    std::vector<std::unique_ptr<CFont>> m_fontWrappers;
 };

@@ -122,6 +122,10 @@ QImage SourcePixels(HDC hdcSrc, int x, int y, int cx, int cy, const CDcData& des
 
 } // namespace
 
+BOOL AfxWithDCPainter(HDC hdc, const std::function<void(QPainter&, CDcData&)>& fn) {
+    return WithPainter(hdc, fn);
+}
+
 BOOL FillRectColour(HDC hdc, const RECT* lprc, COLORREF color) {
     if (!lprc)
         return FALSE;

@@ -85,6 +85,8 @@ BOOL DeleteObject(HGDIOBJ hObject) {
         return TRUE;
     if (auto* pBrush = dynamic_cast<CBrushData*>(pData.get()); pBrush && pBrush->m_bStock)
         return TRUE;
+    if (auto* pFont = dynamic_cast<CFontData*>(pData.get()); pFont && pFont->m_bStock)
+        return TRUE;
     CGdiHandleTable::Remove(hObject);
     return TRUE;
 }
@@ -123,6 +125,14 @@ int GetObject(HGDIOBJ hObject, int cbBuffer, LPVOID lpvObject) {
             return 0;
         *static_cast<WORD*>(lpvObject) = static_cast<WORD>(pPalette->m_entries.size());
         return sizeof(WORD);
+    }
+    if (auto* pFont = dynamic_cast<CFontData*>(pData.get())) {
+        if (!lpvObject)
+            return sizeof(LOGFONT);
+        if (cbBuffer < static_cast<int>(sizeof(LOGFONT)))
+            return 0;
+        *static_cast<LOGFONT*>(lpvObject) = pFont->m_logFont;
+        return sizeof(LOGFONT);
     }
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;

@@ -1,12 +1,14 @@
-// What GDI handles name inside the platform: the handle table and the bitmap, palette and DC data.
+// What GDI handles name inside the platform: the handle table and the bitmap, palette, font and DC data.
 #pragma once
 
 #include "platform/gdi/WinGdi.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +51,14 @@ public:
     bool m_bStock = false; // never deleted
 };
 
+class CFontData : public CGdiData {
+public:
+    explicit CFontData(const LOGFONT& lf) : m_logFont(lf) {}
+    DWORD GetObjectType() const override { return OBJ_FONT; }
+    LOGFONT m_logFont;
+    bool m_bStock = false; // never deleted
+};
+
 // A memory DC draws into its selected bitmap; a painter DC draws with a QPainter that its creator
 // owns (a widget's paint event, a printer).
 class CDcData : public CGdiData {
@@ -65,6 +75,10 @@ public:
     HBRUSH m_hBrush = nullptr;
     std::shared_ptr<CBrushData> m_pBrush;
     POINT m_ptCurrent{0, 0};
+    // The selected font, kept alive as pens are.
+    HFONT m_hFont = nullptr;
+    std::shared_ptr<CFontData> m_pFont;
+    int m_nBkMode = OPAQUE;
     // A paint DC (BeginPaint) owns its painter; outside a paint event it paints a throw-away image.
     // The image is declared first, so the painter ends before it goes.
     QImage m_scratch;
@@ -90,6 +104,13 @@ std::shared_ptr<CBitmapData> LookupBitmap(HBITMAP hBitmap);
 std::shared_ptr<CDcData> LookupDC(HDC hdc);
 // A fresh DC's pen and brush.
 void SelectDefaultObjects(CDcData& dc);
+// The system's default GUI font, selected into every new DC.
+HFONT AfxDefaultGuiFont();
+// The installed face and size a LOGFONT stands for; needs a GUI application.
+QFont AfxFontFromLogFont(const LOGFONT& lf);
+// Runs fn with a painter on the DC's surface (its state restored afterwards); FALSE for an invalid DC
+// or one without a surface.
+BOOL AfxWithDCPainter(HDC hdc, const std::function<void(QPainter&, CDcData&)>& fn);
 // Fills [left, right) x [top, bottom) of the DC with a colour; FALSE for an invalid DC.
 BOOL FillRectColour(HDC hdc, const RECT* lprc, COLORREF color);
 // COLORREF and QColor.

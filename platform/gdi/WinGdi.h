@@ -1,4 +1,4 @@
-// The Win32 GDI interface: bitmaps, palettes, device contexts and colours.
+// The Win32 GDI interface: bitmaps, palettes, device contexts, colours, fonts and text.
 #pragma once
 
 #include "platform/classlib/Point.h"
@@ -81,7 +81,8 @@ struct BITMAP {
 // Any GDI object.
 BOOL DeleteObject(HGDIOBJ hObject);
 DWORD GetObjectType(HGDIOBJ hObject);
-// BITMAP for a bitmap, a WORD entry count for a palette; returns the bytes written, 0 on failure.
+// BITMAP for a bitmap, a WORD entry count for a palette, LOGFONT for a font; returns the bytes written,
+// 0 on failure.
 int GetObject(HGDIOBJ hObject, int cbBuffer, LPVOID lpvObject);
 
 // Bitmaps. Plane count 1 and 1 or 32 bits per pixel; the bits are rows of words (1 bit, most
@@ -137,3 +138,125 @@ BOOL LineTo(HDC hdc, int x, int y);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 // SRCCOPY only. The source is a memory DC, or a painter DC that paints an image.
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
+
+// Fonts.
+#define LF_FACESIZE 32
+#define FW_DONTCARE 0
+#define FW_THIN 100
+#define FW_LIGHT 300
+#define FW_NORMAL 400
+#define FW_MEDIUM 500
+#define FW_SEMIBOLD 600
+#define FW_BOLD 700
+#define FW_HEAVY 900
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define OUT_DEFAULT_PRECIS 0
+#define CLIP_DEFAULT_PRECIS 0
+#define DEFAULT_QUALITY 0
+#define NONANTIALIASED_QUALITY 3
+#define ANTIALIASED_QUALITY 4
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+
+struct LOGFONT {
+    LONG lfHeight; // < 0: character height in pixels; > 0: cell height; 0: the default size
+    LONG lfWidth;  // average character width; 0: the face's own
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight; // 0 is FW_NORMAL; above 900 is the heaviest
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    char lfFaceName[LF_FACESIZE];
+};
+typedef LOGFONT* LPLOGFONT;
+
+struct TEXTMETRIC {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+typedef TEXTMETRIC* LPTEXTMETRIC;
+
+// Faces map to installed ones: "MS Sans Serif" and "Arial" to Liberation Sans, "Courier New" to
+// Liberation Mono, "Times New Roman" to Liberation Serif. GetObject of a font fills a LOGFONT. Every DC
+// starts with the default GUI font, "MS Sans Serif" 8 point.
+HFONT CreateFontIndirect(const LOGFONT* lplf);
+
+// Text. Strings are bytes (UTF-8 where valid, else Windows-1252); a count of -1 means up to the NUL.
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_TABSTOP 0x00000080
+#define DT_NOCLIP 0x00000100
+#define DT_EXTERNALLEADING 0x00000200
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_END_ELLIPSIS 0x00008000
+#define DT_MODIFYSTRING 0x00010000
+
+struct DRAWTEXTPARAMS {
+    UINT cbSize;
+    int iTabLength; // in average character widths
+    int iLeftMargin;
+    int iRightMargin;
+    UINT uiLengthDrawn; // out: the characters processed
+};
+typedef DRAWTEXTPARAMS* LPDRAWTEXTPARAMS;
+
+// OPAQUE (the default) fills behind the text with the background colour.
+int SetBkMode(HDC hdc, int mode);
+int GetBkMode(HDC hdc);
+// (x, y) is the top left of the text.
+BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int c);
+// ETO_OPAQUE fills lprect with the background colour, ETO_CLIPPED clips to it; lpDx is not used.
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString, UINT c,
+                const INT* lpDx);
+BOOL GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl);
+BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC lptm);
+// Returns the height of the text (from lprc->top to its bottom with DT_VCENTER or DT_BOTTOM), 0 on
+// failure. DT_VCENTER and DT_BOTTOM need DT_SINGLELINE. DT_MODIFYSTRING writes the shortened line (at
+// most the text's length + 4 bytes with its NUL) into lpchText, only when DT_END_ELLIPSIS cut it.
+int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
+int DrawTextEx(HDC hdc, LPSTR lpchText, int cchText, LPRECT lprc, UINT format, LPDRAWTEXTPARAMS lpdtp);
+// A dotted frame drawn by inverting pixels: drawing it twice leaves the pixels as they were.
+BOOL DrawFocusRect(HDC hdc, const RECT* lprc);

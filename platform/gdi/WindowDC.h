@@ -8,8 +8,10 @@
 // there is not shown, as on a window without an update region, and nothing fails.
 #pragma once
 
+#include "platform/gdi/DC.h"
 #include "platform/gdi/WinGdi.h"
 
+class CWnd;
 class QPainter;
 
 HDC GetDC(HWND hWnd);
@@ -26,4 +28,14 @@ public:
 private:
     HWND m_hWnd;
     QPainter* m_pPrevious;
+};
+
+// A window's DC for the life of the object: GetDC in the constructor, ReleaseDC in the destructor.
+class CClientDC : public CDC {
+public:
+    explicit CClientDC(CWnd* pWnd);
+    ~CClientDC() override;
+
+protected:
+    HWND m_hWnd = nullptr;
 };

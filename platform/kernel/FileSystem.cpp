@@ -565,3 +565,16 @@ BOOL FindClose(HANDLE hFindFile) {
     }
     return TRUE;
 }
+
+BOOL AfxGetFileCreationTime(LPCSTR lpFileName, time_t* pTime) {
+    std::string strHost;
+    if (!pTime || !ToHost(lpFileName, strHost))
+        return FALSE;
+    struct statx stx {};
+    if (::statx(AT_FDCWD, strHost.c_str(), 0, STATX_BTIME | STATX_MTIME, &stx) != 0)
+        return Fail(errno, strHost);
+    // Many file systems keep no birth time.
+    *pTime = (stx.stx_mask & STATX_BTIME) ? static_cast<time_t>(stx.stx_btime.tv_sec)
+                                          : static_cast<time_t>(stx.stx_mtime.tv_sec);
+    return TRUE;
+}

@@ -4,6 +4,8 @@
 
 #include "platform/types/WinTypes.h"
 
+#include <ctime>
+
 #define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(0xFFFFFFFF))
 #define FILE_ATTRIBUTE_READONLY 0x00000001
 #define FILE_ATTRIBUTE_HIDDEN 0x00000002
@@ -67,3 +69,7 @@ HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData);
 // FALSE with ERROR_NO_MORE_FILES after the last match.
 BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATA lpFindFileData);
 BOOL FindClose(HANDLE hFindFile);
+
+// When the file was made, in seconds since 1970: its birth time where the file system records one,
+// else the time it was last written. FALSE, with the error set, when nothing is there.
+BOOL AfxGetFileCreationTime(LPCSTR lpFileName, time_t* pTime);

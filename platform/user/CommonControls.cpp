@@ -325,4 +325,5 @@ BOOL AfxGetAnimateState(HWND hWnd, ORV_ANIMATESTATE* pState) {
 void AfxRegisterCommonControlClasses() {
     AfxRegisterWidgetClass(PROGRESS_CLASS, HiddenUnlessVisible(&MakeProgress), &ProgressProc);
     AfxRegisterWidgetClass(ANIMATE_CLASS, HiddenUnlessVisible(&MakeAnimate), &AnimateProc);
+    AfxRegisterListViewClass();
 }

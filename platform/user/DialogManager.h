@@ -29,3 +29,5 @@ void AfxRegisterStandardControls();
 void AfxRegisterControlClasses();
 // The progress bar and the animation (CommonControls.cpp), registered with the controls.
 void AfxRegisterCommonControlClasses();
+// The list view (ListView.cpp), registered with the common controls.
+void AfxRegisterListViewClass();

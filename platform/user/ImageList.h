@@ -7,7 +7,10 @@
 #include "platform/gdi/Icon.h"
 #include "platform/types/WinTypes.h"
 
-ORV_DECLARE_HANDLE(HIMAGELIST);
+struct HIMAGELIST__ {
+    int unused;
+};
+typedef struct HIMAGELIST__* HIMAGELIST;
 
 class CBitmap;
 class CDC;

@@ -1,6 +1,7 @@
 // Turns the Qt events of a window's widget into window messages, and gives foreign widgets a handle.
 #include "platform/user/WindowTable.h"
 
+#include "platform/user/KeyState.h"
 #include "platform/user/QtText.h"
 
 #include <QApplication>
@@ -92,6 +93,23 @@ UINT VirtualKey(int nKey) {
     }
 }
 
+// The key state that a modifier key's own press or release leaves, which some displays report late.
+Qt::KeyboardModifiers KeyModifiers(Qt::KeyboardModifiers modifiers, UINT nVirtual, bool bDown) {
+    const Qt::KeyboardModifier own = nVirtual == VK_SHIFT     ? Qt::ShiftModifier
+                                     : nVirtual == VK_CONTROL ? Qt::ControlModifier
+                                     : nVirtual == VK_MENU    ? Qt::AltModifier
+                                                              : Qt::NoModifier;
+    if (own != Qt::NoModifier)
+        modifiers.setFlag(own, bDown);
+    return modifiers;
+}
+
+void NoteModifiers(Qt::KeyboardModifiers modifiers) {
+    AfxNoteKeyState(modifiers & Qt::ShiftModifier ? TRUE : FALSE,
+                    modifiers & Qt::ControlModifier ? TRUE : FALSE,
+                    modifiers & Qt::AltModifier ? TRUE : FALSE);
+}
+
 class CWidgetHook : public QObject {
 public:
     using QObject::QObject;
@@ -143,6 +161,7 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
             auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+            NoteModifiers(pMouse->modifiers());
             QPoint p = pMouse->position().toPoint();
             if (QWidget* pClient = ClientWidgetFromHwnd(hWnd); pClient && pClient != pWidget)
                 p = pClient->mapFrom(pWidget, p);
@@ -156,6 +175,7 @@ protected:
             auto* pKey = static_cast<QKeyEvent*>(pEvent);
             const bool bDown = pEvent->type() == QEvent::KeyPress;
             UINT nVirtual = VirtualKey(pKey->key());
+            NoteModifiers(KeyModifiers(pKey->modifiers(), nVirtual, bDown));
             bool bHandled = false;
             if (nVirtual) {
                 LPARAM lFlags = MAKELPARAM(1, bDown ? 0 : 0xC000);

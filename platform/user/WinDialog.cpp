@@ -484,12 +484,19 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
     case GWL_STYLE: {
         lOld = static_cast<LONG_PTR>(GetWindowStyle(hWnd));
         pRecord->dwStyle = static_cast<DWORD>(dwNewLong) & ~WS_VISIBLE;
+        STYLESTRUCT ss{static_cast<DWORD>(lOld), GetWindowStyle(hWnd)};
+        if (ss.styleOld != ss.styleNew)
+            SendMessage(hWnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&ss));
         return lOld;
     }
-    case GWL_EXSTYLE:
+    case GWL_EXSTYLE: {
         lOld = static_cast<LONG_PTR>(pRecord->dwExStyle);
         pRecord->dwExStyle = static_cast<DWORD>(dwNewLong);
+        STYLESTRUCT ss{static_cast<DWORD>(lOld), pRecord->dwExStyle};
+        if (ss.styleOld != ss.styleNew)
+            SendMessage(hWnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&ss));
         return lOld;
+    }
     case GWL_ID:
         lOld = static_cast<LONG_PTR>(pRecord->nID);
         pRecord->nID = static_cast<UINT>(dwNewLong);

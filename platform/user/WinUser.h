@@ -22,12 +22,15 @@
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
 #define WM_SHOWWINDOW 0x0018
+#define WM_WININICHANGE 0x001A
 #define WM_SETCURSOR 0x0020
 #define WM_MOUSEACTIVATE 0x0021
 #define WM_GETMINMAXINFO 0x0024
+#define WM_DRAWITEM 0x002B
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_NOTIFY 0x004E
 #define WM_CONTEXTMENU 0x007B
+#define WM_STYLECHANGED 0x007D
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
 #define WM_NCMOUSEMOVE 0x00A0
@@ -227,6 +230,41 @@ struct NMHDR {
 };
 typedef NMHDR* LPNMHDR;
 
+// What WM_STYLECHANGED carries in lParam (wParam: GWL_STYLE or GWL_EXSTYLE), sent once the style is set.
+struct STYLESTRUCT {
+    DWORD styleOld;
+    DWORD styleNew;
+};
+typedef STYLESTRUCT* LPSTYLESTRUCT;
+
+// What WM_DRAWITEM carries to the owner of an owner-drawn control.
+#define ODT_LISTVIEW 102
+#define ODA_DRAWENTIRE 0x0001
+#define ODA_SELECT 0x0002
+#define ODA_FOCUS 0x0004
+#define ODS_SELECTED 0x0001
+#define ODS_GRAYED 0x0002
+#define ODS_DISABLED 0x0004
+#define ODS_CHECKED 0x0008
+#define ODS_FOCUS 0x0010
+struct DRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+};
+typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
+
+// Class styles.
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+
 struct WNDCLASS {
     UINT style;
     WNDPROC lpfnWndProc;
@@ -328,6 +366,31 @@ UINT RegisterWindowMessage(LPCSTR lpString);
 // by the time scale (ORVANTA_TIME_SCALE).
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
+
+// System metrics, from the primary screen and the widget style (fixed values without a GUI).
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
+#define SM_CXEDGE 45
+#define SM_CYEDGE 46
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
+// 0 for an index not listed here.
+int GetSystemMetrics(int nIndex);
+
+// SPI_GETICONTITLELOGFONT fills a LOGFONT (uiParam its size) with the application's font;
+// SPI_GETWORKAREA fills a RECT with the primary screen's area outside panels. Nothing is set.
+#define SPI_GETICONTITLELOGFONT 0x001F
+#define SPI_GETWORKAREA 0x0030
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, LPVOID pvParam, UINT fWinIni);
 
 // The mouse cursor, in screen coordinates.
 BOOL SetCursorPos(int X, int Y);

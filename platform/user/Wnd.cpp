@@ -5,6 +5,7 @@
 #include "platform/kernel/Trace.h"
 #include "platform/user/FrameWnd.h"
 #include "platform/user/Menu.h"
+#include "platform/user/WinDialog.h"
 #include "platform/user/WindowTable.h"
 
 #include <QApplication>
@@ -253,6 +254,16 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             return FALSE;
     } else {
         const CMessageMapEntry* pEntry = FindMessageEntry(GetMessageMap(), message);
+        if (!pEntry && message == WM_DRAWITEM && lParam) {
+            // Unhandled by the parent: the owner-drawn control draws itself.
+            auto* pDraw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            CWnd* pChild = FromHandlePermanent(pDraw->hwndItem);
+            if (!pChild || pChild == this || !pChild->OnChildNotify(message, wParam, lParam, &lResult))
+                return FALSE;
+            if (pResult)
+                *pResult = lResult;
+            return TRUE;
+        }
         if (!pEntry)
             return FALSE;
         CMsgCall call;
@@ -311,6 +322,10 @@ BOOL CWnd::PreTranslateMessage(MSG*) {
     return FALSE;
 }
 
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
+}
+
 BOOL CWnd::ShowWindow(int nCmdShow) {
     return ::ShowWindow(m_hWnd, nCmdShow);
 }
@@ -347,6 +362,10 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT) {
     if ((dwNew & WS_DISABLED) != (dwOld & WS_DISABLED))
         ::EnableWindow(m_hWnd, !(dwNew & WS_DISABLED));
     pRecord->dwStyle = dwNew;
+    if (dwOld != dwNew) {
+        STYLESTRUCT ss{dwOld, dwNew};
+        ::SendMessage(m_hWnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&ss));
+    }
     return dwOld != dwNew;
 }
 

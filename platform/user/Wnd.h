@@ -6,6 +6,7 @@
 #include "platform/user/CmdTarget.h"
 #include "platform/user/WinUser.h"
 
+class CDC;
 class CMenu;
 class CRgn;
 struct CCreateContext;
@@ -60,6 +61,8 @@ public:
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // A message that the parent reflects to the control it concerns (WM_DRAWITEM); TRUE when handled.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pLResult);
 
     // State.
     BOOL ShowWindow(int nCmdShow);
@@ -81,7 +84,9 @@ public:
     BOOL FlashWindow(BOOL bInvert);
     CWnd* GetLastActivePopup() const;
 
-    // Painting.
+    // Painting. GetDC's object lives until ReleaseDC (platform/gdi/WindowDC.h), which returns 1.
+    CDC* GetDC();
+    int ReleaseDC(CDC* pDC);
     void UpdateWindow();
     void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
@@ -168,6 +173,11 @@ protected:
 
 // The procedure of every window that a CWnd created or subclassed: hands the message to WindowProc.
 LRESULT AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+
+// A window class with these class styles, cursor, background and icon (each may be null), registered on
+// first use; the same arguments give the same name, which stays valid for the process.
+LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
+                            HICON hIcon = nullptr);
 
 // Thunks for the window-message entries.
 namespace msgmap {

@@ -4,8 +4,10 @@
 #include "WEB/TransferDlg.h"
 #include "WEB/Url.h"
 #include "WEB/WebObject.h"
+#include "framework/OleBase/OleBaseDoc.h"
 #include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/TransferNotify.h"
+#include "framework/Summary/SummaryWnd.h"
 #include "platform/kernel/Path.h"
 #include "platform/user/CommonDialogRecorder.h"
 #include "platform/user/FileDialog.h"
@@ -16,6 +18,7 @@
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestMainFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -486,9 +489,10 @@ TEST_F(DownloadOverHttpTest, AWrittenFileIsAnnouncedAndACutOneIsNot) {
     CRegistryKey general(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
     general.WriteDWORD("DisplayTransferHistory", 1);
     general.WriteDWORD("AutoLaunchDownload", 1);
-    std::vector<std::string> listed;
+    // The main window's document lists what was written in its summary window.
+    COleBaseDoc doc;
+    CTestMainFrame main(m_app, doc);
     std::vector<std::string> opened;
-    SetTransferHistorySink([&](const CString& str) { listed.push_back(str.str()); });
     SetFileOpenerStarter([&](LPCSTR lpsz) {
         opened.push_back(lpsz);
         return TRUE;
@@ -508,10 +512,13 @@ TEST_F(DownloadOverHttpTest, AWrittenFileIsAnnouncedAndACutOneIsNot) {
         ASSERT_TRUE(PumpUntil([&] { return page.m_bDownloadFinished != FALSE; }, 10000));
     }
     const std::string strWritten = WindowsPath(m_folder / "got1.zip").str();
-    EXPECT_EQ(listed, std::vector<std::string>{strWritten});
+    ASSERT_NE(doc.m_pSummaryWnd, nullptr);
+    ASSERT_EQ(doc.m_pSummaryWnd->m_list.GetItemCount(), 1);
+    EXPECT_EQ(*reinterpret_cast<const CString*>(doc.m_pSummaryWnd->m_list.GetItemData(0)), strWritten.c_str());
+    EXPECT_EQ(doc.m_pSummaryWnd->m_list.GetItemText(0, 0), "got1");
+    EXPECT_EQ(doc.m_pSummaryWnd->m_list.GetItemText(0, 2), "1KB");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened[0].find("got1.zip"), std::string::npos);
-    SetTransferHistorySink(nullptr);
     SetFileOpenerStarter(nullptr);
 }
 

@@ -3,7 +3,9 @@
 
 #include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/SoundEvents.h"
+#include "framework/OleBase/OleBaseDoc.h"
 #include "framework/OleBase/SuiteModule.h"
+#include "framework/Summary/SummaryWnd.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/Module.h"
@@ -13,6 +15,7 @@
 #include "platform/user/WinUser.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestMainFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +47,11 @@ protected:
             m_opened.push_back(AfxSplitCommandLine(lpsz));
             return TRUE;
         });
-        SetTransferHistorySink([this](const CString& str) { m_history.push_back(str.str()); });
     }
     void TearDown() override {
         StopFlashing();
         AfxSetSoundProcessStarter(nullptr);
         SetFileOpenerStarter(nullptr);
-        SetTransferHistorySink(nullptr);
         if (m_pFrame) {
             m_app.m_pMainWnd = nullptr;
             m_pFrame->DestroyWindow(); // the frame deletes itself
@@ -95,7 +96,6 @@ protected:
     CFrameWnd* m_pFrame = nullptr;
     std::vector<std::string> m_sounds;
     std::vector<std::vector<std::string>> m_opened;
-    std::vector<std::string> m_history;
 };
 
 TEST_F(TransferNotifyTest, SoundFileInTheAppEventsLayout) {
@@ -125,12 +125,16 @@ TEST_F(TransferNotifyTest, NotLastOfBatchIsQuietButListed) {
     Set("NotifyPlaySound", 1);
     Set("NotifyFlashIcon", 1);
     Set("DisplayTransferHistory", 1);
-    NotifyTransferComplete("Z:\\dl\\a.txt", TRUE, FALSE);
+    COleBaseDoc doc;
+    CTestMainFrame main(m_app, doc);
+    NotifyTransferComplete(MakeFile("a.txt", "a"), TRUE, FALSE);
     EXPECT_TRUE(m_sounds.empty());
     EXPECT_EQ(g_nFlashTimer, 0u);
-    EXPECT_EQ(m_history, std::vector<std::string>{"Z:\\dl\\a.txt"});
+    ASSERT_NE(doc.m_pSummaryWnd, nullptr);
+    EXPECT_EQ(doc.m_pSummaryWnd->m_list.GetItemCount(), 1);
 
-    NotifyTransferComplete("Z:\\dl\\b.txt", TRUE, TRUE);
+    NotifyTransferComplete(MakeFile("b.txt", "b"), TRUE, TRUE);
+    EXPECT_EQ(doc.m_pSummaryWnd->m_list.GetItemCount(), 2);
     EXPECT_EQ(m_sounds, std::vector<std::string>{strSound});
     EXPECT_NE(g_nFlashTimer, 0u);
     StopFlashing();
@@ -141,10 +145,12 @@ TEST_F(TransferNotifyTest, AfterEachNotifiesEveryTransfer) {
     const std::string strSound = GiveSounds();
     Set("NotifyPlaySound", 1);
     Set("NotifyAfterEach", 1);
-    NotifyTransferComplete("Z:\\dl\\a.txt", FALSE, FALSE);
+    COleBaseDoc doc;
+    CTestMainFrame main(m_app, doc);
+    NotifyTransferComplete(MakeFile("a.txt", "a"), FALSE, FALSE);
     EXPECT_EQ(m_sounds.size(), 1u);
     // History off: nothing listed.
-    EXPECT_TRUE(m_history.empty());
+    EXPECT_EQ(doc.m_pSummaryWnd, nullptr);
 }
 
 TEST_F(TransferNotifyTest, FailureSoundsEvenWhenNotLast) {

@@ -1,0 +1,23 @@
+// The state of the modifier keys as of the input message being handled (GetKeyState).
+#pragma once
+
+#include "platform/user/WinUser.h"
+
+#ifndef VK_SHIFT
+#define VK_SHIFT 0x10
+#endif
+#ifndef VK_CONTROL
+#define VK_CONTROL 0x11
+#endif
+#ifndef VK_MENU
+#define VK_MENU 0x12
+#endif
+
+// For VK_SHIFT, VK_CONTROL and VK_MENU: the high bit set (a negative value) while the key is down;
+// 0 for every other key and while no display exists. The state is the one of the latest mouse or key
+// event the windows received, as Windows keeps it with the message queue; before the first one it is
+// what the display says now.
+SHORT GetKeyState(int nVirtKey);
+
+// For the window layer: notes the modifier keys of an input event before its message goes out.
+void AfxNoteKeyState(BOOL bShift, BOOL bControl, BOOL bAlt);
