@@ -387,6 +387,13 @@ LRESULT EditProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
         Notify(pWidget, EN_KILLFOCUS);
         return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+        // A key that a program sent or posted types as a real one would; a real one Qt handles itself.
+        if (!IsDispatchFromQt(hWnd, nMsg) && AfxDeliverKeyToWidget(hWnd, nMsg, wParam))
+            return 0;
+        return DefWindowProc(hWnd, nMsg, wParam, lParam);
     case EM_LIMITTEXT: {
         const int nLimit = wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 0x7FFFFFFE;
         if (pLine)

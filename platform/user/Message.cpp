@@ -151,6 +151,10 @@ void NoteDefaultHandling(HWND hWnd, UINT nMsg) {
         t_qtDispatch.back().bDefault = true;
 }
 
+bool IsDispatchFromQt(HWND hWnd, UINT nMsg) {
+    return !t_qtDispatch.empty() && t_qtDispatch.back().hWnd == hWnd && t_qtDispatch.back().nMsg == nMsg;
+}
+
 void ProcessSentMessages(CThreadQueue& queue) {
     for (;;) {
         std::shared_ptr<CSentMessage> pSent;

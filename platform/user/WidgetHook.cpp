@@ -11,6 +11,9 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 
+#include <cctype>
+#include <vector>
+
 using namespace orvwin;
 
 namespace {
@@ -233,7 +236,70 @@ void WidgetGone(HWND hWnd) {
         DestroyWindow(hWnd);
 }
 
+// The Qt key of a virtual key: the inverse of VirtualKey over the keys it knows.
+int QtKeyFromVirtual(UINT nVirtual) {
+    static const std::vector<int>* s_pKeys = [] {
+        auto* pKeys = new std::vector<int>;
+        for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k)
+            pKeys->push_back(k);
+        for (int k = Qt::Key_0; k <= Qt::Key_9; ++k)
+            pKeys->push_back(k);
+        for (int k = Qt::Key_F1; k <= Qt::Key_F24; ++k)
+            pKeys->push_back(k);
+        for (int k : {Qt::Key_Backspace, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Shift, Qt::Key_Control,
+                      Qt::Key_Alt, Qt::Key_Escape, Qt::Key_Space, Qt::Key_PageUp, Qt::Key_PageDown,
+                      Qt::Key_End, Qt::Key_Home, Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down,
+                      Qt::Key_Insert, Qt::Key_Delete})
+            pKeys->push_back(k);
+        return pKeys;
+    }();
+    for (int k : *s_pKeys)
+        if (VirtualKey(k) == nVirtual)
+            return k;
+    return 0;
+}
+
 } // namespace
+
+BOOL orvwin::AfxDeliverKeyToWidget(HWND hWnd, UINT nMsg, WPARAM wParam) {
+    QWidget* pWidget = WidgetFromHwnd(hWnd);
+    if (!pWidget || (nMsg != WM_KEYDOWN && nMsg != WM_KEYUP && nMsg != WM_CHAR))
+        return FALSE;
+    const bool bShift = GetKeyState(VK_SHIFT) < 0;
+    Qt::KeyboardModifiers modifiers = bShift ? Qt::ShiftModifier : Qt::NoModifier;
+    int nKey = 0;
+    QString text;
+    if (nMsg == WM_CHAR) {
+        const char ch = static_cast<char>(wParam & 0xFF);
+        if (ch == '\b') {
+            nKey = Qt::Key_Backspace;
+        } else if (static_cast<unsigned char>(ch) >= 32) {
+            const char chUpper = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            nKey = QtKeyFromVirtual(static_cast<UINT>(static_cast<unsigned char>(chUpper)));
+            if (!nKey)
+                nKey = static_cast<unsigned char>(ch);
+            text = AfxToQString(CString(std::string(1, ch)));
+        }
+    } else {
+        nKey = QtKeyFromVirtual(static_cast<UINT>(wParam));
+        // What the keyboard types with that key: letters by the shift state, digits and the blank.
+        if (nKey >= Qt::Key_A && nKey <= Qt::Key_Z)
+            text = QChar(bShift ? nKey : nKey - Qt::Key_A + 'a');
+        else if ((nKey >= Qt::Key_0 && nKey <= Qt::Key_9) || nKey == Qt::Key_Space)
+            text = QChar(nKey);
+    }
+    if (!nKey)
+        return FALSE;
+    if (nMsg != WM_KEYUP) {
+        QKeyEvent press(QEvent::KeyPress, nKey, modifiers, text);
+        QCoreApplication::sendEvent(pWidget, &press);
+    }
+    if (nMsg != WM_KEYDOWN && IsWindow(hWnd)) {
+        QKeyEvent release(QEvent::KeyRelease, nKey, modifiers, text);
+        QCoreApplication::sendEvent(pWidget, &release);
+    }
+    return TRUE;
+}
 
 namespace orvwin {
 

@@ -140,6 +140,12 @@ struct CQtDispatch {
 };
 LRESULT SendFromQt(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, bool* pbDefault);
 void NoteDefaultHandling(HWND hWnd, UINT nMsg);
+// TRUE while the message being handled for the window was made from one of its widget's Qt events.
+bool IsDispatchFromQt(HWND hWnd, UINT nMsg);
+// A key message that a program sent or posted to a widget's window (WM_KEYDOWN, WM_KEYUP or WM_CHAR):
+// turned into the Qt key event the keyboard would have made, as TranslateMessage would, so the widget
+// types or moves as for a real key. FALSE for a key that has no Qt equivalent.
+BOOL AfxDeliverKeyToWidget(HWND hWnd, UINT nMsg, WPARAM wParam);
 
 // Puts the widget under the platform: event translation and the handle property.
 void HookWidget(QWidget* pWidget, HWND hWnd);
