@@ -573,8 +573,8 @@ BOOL AfxGetFileCreationTime(LPCSTR lpFileName, time_t* pTime) {
     struct statx stx {};
     if (::statx(AT_FDCWD, strHost.c_str(), 0, STATX_BTIME | STATX_MTIME, &stx) != 0)
         return Fail(errno, strHost);
-    // Many file systems keep no birth time.
-    *pTime = (stx.stx_mask & STATX_BTIME) ? static_cast<time_t>(stx.stx_btime.tv_sec)
-                                          : static_cast<time_t>(stx.stx_mtime.tv_sec);
+    // Many file systems keep no birth time, and some report it as zero.
+    const bool bBirth = (stx.stx_mask & STATX_BTIME) && stx.stx_btime.tv_sec > 0;
+    *pTime = bBirth ? static_cast<time_t>(stx.stx_btime.tv_sec) : static_cast<time_t>(stx.stx_mtime.tv_sec);
     return TRUE;
 }

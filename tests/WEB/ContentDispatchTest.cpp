@@ -81,10 +81,6 @@ void SetGeneralString(const char* pszName, const CString& strValue) {
     CRegistryKey(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr).WriteString(pszName, strValue);
 }
 
-void SetGeneralDWORD(const char* pszName, DWORD dwValue) {
-    CRegistryKey(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr).WriteDWORD(pszName, dwValue);
-}
-
 CString WindowsPath(const fs::path& path) {
     return AfxWindowsPath(path.string().c_str());
 }

@@ -5,6 +5,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -286,3 +287,24 @@ TEST_F(FileSystemTest, FindDataDescribesEachEntry) {
 }
 
 } // namespace
+
+TEST_F(FileSystemTest, CreationTimeIsTheBirthTimeElseTheLastWrite) {
+    const time_t tBefore = time(nullptr);
+    WriteFile("made.txt", "one");
+    time_t tMade = 0;
+    ASSERT_TRUE(AfxGetFileCreationTime(Win("made.txt").c_str(), &tMade));
+    EXPECT_GE(tMade, tBefore - 1);
+    EXPECT_LE(tMade, time(nullptr) + 1);
+    // Where the file system keeps no birth time, the last write stands in for it.
+    struct statx stx {};
+    ASSERT_EQ(statx(AT_FDCWD, (m_env.Root() / "made.txt").c_str(), 0, STATX_BTIME | STATX_MTIME, &stx), 0);
+    const bool bBirth = (stx.stx_mask & STATX_BTIME) && stx.stx_btime.tv_sec > 0;
+    const time_t tExpected = bBirth ? stx.stx_btime.tv_sec : stx.stx_mtime.tv_sec;
+    EXPECT_EQ(tMade, tExpected);
+
+    time_t tMissing = 7;
+    SetLastError(0);
+    EXPECT_FALSE(AfxGetFileCreationTime(Win("nothing.txt").c_str(), &tMissing));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(tMissing, 7);
+}
