@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -250,6 +252,28 @@ TEST_F(WebAppTest, ToolBarHooksDescribeTheBrowsersBars) {
     ASSERT_NE(pAni, nullptr);
     ASSERT_EQ(pAni->GetAnimations().size(), 4u);
     EXPECT_EQ(pAni->GetAnimations()[3].nResID, 161u);
+}
+
+// The bar cuts one square picture per button out of the strip; a short strip or an empty square
+// would leave a button with the drawn letter instead.
+TEST_F(WebAppTest, ToolBarStripHoldsAVisiblePictureForEveryButton) {
+    CTestWebApp& app = MakeApp("");
+    UINT nBitmap = 0;
+    const UINT* pButtons = nullptr;
+    int nButtons = 0;
+    app.GetToolBarInfo(nBitmap, pButtons, nButtons);
+    const QImage strip = QImage(QString(":/bitmaps/%1.png").arg(nBitmap)).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(strip.isNull());
+    const int nSide = strip.height();
+    ASSERT_GT(nSide, 0);
+    EXPECT_EQ(strip.width(), nButtons * nSide);
+    for (int i = 0; i < nButtons && (i + 1) * nSide <= strip.width(); ++i) {
+        int nOpaque = 0;
+        for (int y = 0; y < nSide; ++y)
+            for (int x = i * nSide; x < (i + 1) * nSide; ++x)
+                nOpaque += qAlpha(strip.pixel(x, y)) == 255 ? 1 : 0;
+        EXPECT_GT(nOpaque, 0) << "button " << pButtons[i];
+    }
 }
 
 TEST_F(WebAppTest, MenuAndAcceleratorsOfTheTemplateAndOfTheInPlaceState) {
