@@ -7,6 +7,7 @@
 #include "platform/shell/Shell.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DesktopIsolation.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -29,14 +30,7 @@ protected:
     void SetUp() override {
         EnsureQtTestApp();
         fs::create_directories(m_env.TempDir());
-        // Desktop entries and defaults only from the test's folders; the MIME database stays the system's.
-        const fs::path data = m_env.Root() / "data";
-        fs::create_directories(data);
-        if (fs::exists("/usr/share/mime"))
-            fs::create_directory_symlink("/usr/share/mime", data / "mime");
-        setenv("XDG_DATA_DIRS", data.c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (m_env.Root() / "noconfig").c_str(), 1);
-        unsetenv("XDG_CURRENT_DESKTOP");
+        IsolateDesktopDatabase(m_env.Root());
 
         Register(".web", "Orvanta.Web");
         CRegistryKey type(HKEY_CLASSES_ROOT, CString("Orvanta.Web"));

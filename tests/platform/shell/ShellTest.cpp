@@ -6,6 +6,7 @@
 #include "platform/shell/Shell.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DesktopIsolation.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -31,15 +32,7 @@ class ShellTest : public IsolatedTest {
 protected:
     void SetUp() override {
         EnsureQtTestApp();
-        // Only the test's own folders hold desktop entries and defaults; the MIME database stays the
-        // system's.
-        const fs::path data = m_env.Root() / "data";
-        fs::create_directories(data);
-        if (fs::exists("/usr/share/mime"))
-            fs::create_directory_symlink("/usr/share/mime", data / "mime");
-        setenv("XDG_DATA_DIRS", data.c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (m_env.Root() / "noconfig").c_str(), 1);
-        unsetenv("XDG_CURRENT_DESKTOP");
+        IsolateDesktopDatabase(m_env.Root());
     }
     void TearDown() override { AfxSetShellOpenerStarter(nullptr); }
 
