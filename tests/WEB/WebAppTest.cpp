@@ -6,6 +6,7 @@
 #include "framework/OleBase/RegistryKey.h"
 #include "platform/classlib/StdIds.h"
 #include "platform/kernel/Module.h"
+#include "platform/kernel/Path.h"
 #include "platform/suitelibs/AniBar.h"
 #include "platform/suitelibs/ComboBar.h"
 #include "platform/suitelibs/ToolBarState.h"
@@ -406,6 +407,41 @@ TEST_F(WebRetrievalTest, CommandLineURLIsFetchedFromARealServerAndEntersTheHisto
     }
     EXPECT_EQ(strHead, strUrl);
     EXPECT_TRUE(web.Running());
+    EXPECT_EQ(ReadWholeFile(BoxLog()), "");
+}
+
+TEST_F(WebRetrievalTest, ACommandLineDownloadIsSavedWholeIntoTheDownloadFolder) {
+    const size_t nBytes = 3 << 20;
+    CNginxServer server(m_env.Root() / "site", nBytes);
+    ASSERT_TRUE(server.Start()) << server.GetError();
+    const std::filesystem::path folder = m_env.Root() / "downloads";
+    std::filesystem::create_directories(folder);
+    // The suite's key by its path: this process has no string module to name it.
+    CRegistryKey general(HKEY_CURRENT_USER, CString("Software\\Brelmont\\Orvanta\\CurrentVersion\\General"));
+    general.WriteString("DownloadPath", AfxWindowsPath(folder.string()).c_str());
+    general.WriteDWORD("NotifyPlaySound", 0);
+    general.WriteDWORD("NotifyRestoreApp", 0);
+    general.WriteDWORD("NotifyFlashIcon", 0);
+    // Without confirmation the proposed name goes into the download folder, so nothing waits on a dialog.
+    CRegistryKey(HKEY_CURRENT_USER, CString("Software\\Brelmont\\Orvanta\\CurrentVersion\\web\\Settings"))
+        .WriteDWORD("Confirm Filename", 0);
+
+    CChildProcess web(g_webProgram, {server.GetUrl("/big.bin")});
+    ASSERT_TRUE(web.Started());
+    const std::filesystem::path target = folder / "big.bin";
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::error_code ec;
+    while (std::chrono::steady_clock::now() < end && web.Running() &&
+           std::filesystem::file_size(target, ec) != nBytes)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(std::filesystem::file_size(target, ec), nBytes) << ReadWholeFile(BoxLog());
+    EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(server.GetDocRoot() / "big.bin"));
+    EXPECT_TRUE(web.Running());
+    // Only the finished file: no temporary file is left beside it.
+    int nFiles = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++nFiles;
+    EXPECT_EQ(nFiles, 1);
     EXPECT_EQ(ReadWholeFile(BoxLog()), "");
 }
 
