@@ -38,9 +38,14 @@ TEST_F(WebStartTest, FirstStartWritesSettingsAndFoldersAndKeepsRunning) {
     std::filesystem::path cache = m_env.DataHome() / "Orvanta/Application Extensions/Web/Cache";
     CChildProcess web(g_webProgram);
     ASSERT_TRUE(web.Started());
-    // The cache folder is the last thing the start makes before the main window.
+    CRegistryKey settings(HKEY_CURRENT_USER,
+                          CString("Software\\Brelmont\\Orvanta\\CurrentVersion\\web\\Settings"));
+    // The cache folder and the first-run settings come one after the other early in the start; wait for
+    // the last of them, whatever the order, rather than read values still being written.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!std::filesystem::is_directory(cache) && std::chrono::steady_clock::now() < end && web.Running())
+    while (!(std::filesystem::is_directory(cache) && settings.ReadDWORD(CString("Cache Expiry Time")) == 365u &&
+             settings.ReadDWORD(CString("Wizard")) == 1u) &&
+           std::chrono::steady_clock::now() < end && web.Running())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(std::filesystem::is_directory(cache));
     EXPECT_TRUE(web.Running());
@@ -49,8 +54,6 @@ TEST_F(WebStartTest, FirstStartWritesSettingsAndFoldersAndKeepsRunning) {
         EXPECT_TRUE(std::filesystem::is_directory(m_env.DataHome() / "Orvanta" / pszFolder)) << pszFolder;
     CRegistryKey general(HKEY_CURRENT_USER, CString("SOFTWARE\\Brelmont\\Orvanta\\CurrentVersion\\General"));
     EXPECT_EQ(AfxHostPath(general.ReadString(CString("HomePath"))), (m_env.DataHome() / "Orvanta").string());
-    CRegistryKey settings(HKEY_CURRENT_USER,
-                          CString("Software\\Brelmont\\Orvanta\\CurrentVersion\\web\\Settings"));
     EXPECT_EQ(settings.ReadDWORD(CString("Cache Mode")), 2u);
     EXPECT_EQ(settings.ReadDWORD(CString("Cache Expiry Time")), 365u);
     EXPECT_EQ(settings.ReadDWORD(CString("Wizard")), 1u);
