@@ -4,7 +4,10 @@
 #include "platform/kernel/Trace.h"
 #include "platform/user/QtWindow.h"
 
+#include <algorithm>
+
 #include <QMainWindow>
+#include <QList>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVariant>
@@ -124,7 +127,7 @@ void AfxEnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle) {
     }
 }
 
-BOOL AfxDockControlBar(CFrameWnd* pFrame, CControlBar* pBar, UINT nDockBarID, LPCRECT /*lpRect*/) {
+BOOL AfxDockControlBar(CFrameWnd* pFrame, CControlBar* pBar, UINT nDockBarID, LPCRECT lpRect) {
     QMainWindow* pMain = MainWindowOf(pFrame);
     auto* pToolBar = pBar != nullptr ? qobject_cast<QToolBar*>(pBar->GetBarWidget()) : nullptr;
     if (pMain == nullptr || pToolBar == nullptr)
@@ -149,6 +152,17 @@ BOOL AfxDockControlBar(CFrameWnd* pFrame, CControlBar* pBar, UINT nDockBarID, LP
             return FALSE;
         }
         const bool bHidden = pToolBar->isHidden();
+        // A bar docked without a place starts a row of its own, as in the class library; a place keeps
+        // it on the row that is there.
+        if (lpRect == nullptr) {
+            const QList<QToolBar*> bars = pMain->findChildren<QToolBar*>();
+            const bool bAreaUsed = std::any_of(bars.begin(), bars.end(), [&](QToolBar* pOther) {
+                return pOther != pToolBar && pMain->toolBarArea(pOther) == side.area && !pOther->isFloating() &&
+                       pOther->parentWidget() == pMain;
+            });
+            if (bAreaUsed)
+                pMain->addToolBarBreak(side.area);
+        }
         pMain->addToolBar(side.area, pToolBar);
         pToolBar->setHidden(bHidden);
         return TRUE;

@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QTimer>
 
 #include <memory>
@@ -504,4 +505,31 @@ TEST_F(MenuFrameTest, WithoutAHookTheUserPicksFromAQtMenu) {
               static_cast<BOOL>(kOpen));
     EXPECT_EQ(texts, (QStringList{"Save &As", "", "&Open"}));
     EXPECT_EQ(enabled, (std::vector<bool>{false, true, true})); // Save As has no handler
+}
+
+TEST_F(MenuFrameTest, BarsDockedWithoutAPlaceTakeARowEachAndAPlaceKeepsTheRow) {
+    m_pFrame->EnableDocking(CBRS_ALIGN_ANY);
+    CToolBar first, second, third;
+    const UINT ids[] = {kNew, kOpen};
+    for (CToolBar* pBar : {&first, &second, &third}) {
+        ASSERT_TRUE(pBar->Create(m_pFrame.get(), nullptr, "Bar", AFX_IDW_TOOLBAR));
+        ASSERT_TRUE(pBar->SetButtons(ids, 2));
+        pBar->EnableDocking(CBRS_ALIGN_ANY);
+    }
+    m_pFrame->DockControlBar(&first);
+    m_pFrame->DockControlBar(&second);
+    const RECT rcPlace = {0, 0, 50, 20};
+    m_pFrame->DockControlBar(&third, AFX_IDW_DOCKBAR_TOP, &rcPlace);
+
+    auto* pMain = qobject_cast<QMainWindow*>(WidgetFromHwnd(m_pFrame->m_hWnd));
+    ASSERT_NE(pMain, nullptr);
+    auto* pFirst = qobject_cast<QToolBar*>(first.GetBarWidget());
+    auto* pSecond = qobject_cast<QToolBar*>(second.GetBarWidget());
+    auto* pThird = qobject_cast<QToolBar*>(third.GetBarWidget());
+    ASSERT_TRUE(pFirst && pSecond && pThird);
+    EXPECT_FALSE(pMain->toolBarBreak(pFirst)); // the first bar of the side starts no break
+    EXPECT_TRUE(pMain->toolBarBreak(pSecond));
+    EXPECT_FALSE(pMain->toolBarBreak(pThird));
+    for (CToolBar* pBar : {&first, &second, &third})
+        pBar->DestroyWindow();
 }
