@@ -535,13 +535,16 @@ QWidget* MakeStatic(QWidget* pParent, const CREATESTRUCT& cs) {
     return pLabel;
 }
 
-// An icon static shows its icon at the icon's own size; another handle shows nothing.
+// An icon static shows its icon at the icon's own size and takes that size, whatever size it was
+// made with; another handle shows nothing.
 void ShowIcon(QLabel* pLabel, HICON hIcon) {
     QImage image;
-    if (AfxGetIconImage(hIcon, &image))
+    if (AfxGetIconImage(hIcon, &image)) {
         pLabel->setPixmap(QPixmap::fromImage(image));
-    else
+        pLabel->resize(image.size());
+    } else {
         pLabel->clear();
+    }
 }
 
 LRESULT StaticProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {

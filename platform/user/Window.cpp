@@ -213,6 +213,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         }
         if (dwStyle & WS_DISABLED)
             pWidget->setEnabled(false);
+        else if (!bChild && pWidget->isWindow())
+            pWidget->setEnabled(true); // an owned window is enabled even while its owner is disabled
         // Qt shows a child with its parent unless it was hidden explicitly; a window made without
         // WS_VISIBLE stays hidden until ShowWindow.
         if (bChild && !(dwStyle & WS_VISIBLE))
@@ -531,8 +533,19 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         return FALSE;
     const BOOL bWasDisabled = (GetWindowStyle(hWnd) & WS_DISABLED) != 0;
     pRecord->dwStyle = bEnable ? pRecord->dwStyle & ~WS_DISABLED : pRecord->dwStyle | WS_DISABLED;
-    if (QWidget* pWidget = LiveWidget(pRecord))
+    if (QWidget* pWidget = LiveWidget(pRecord)) {
         pWidget->setEnabled(bEnable != FALSE);
+        // Qt disables a widget's windows with it; a window's owned windows (a modal dialog above all)
+        // keep their own state, as they do in Windows.
+        if (!bEnable)
+            for (QObject* pObject : pWidget->children())
+                if (auto* pOwned = qobject_cast<QWidget*>(pObject); pOwned && pOwned->isWindow()) {
+                    // The record's own style: the widget's state is the one Qt just changed.
+                    PWINDOW pOwnedRecord = FindWindowRecord(HwndFromWidget(pOwned));
+                    if (pOwnedRecord && !(pOwnedRecord->dwStyle & WS_DISABLED))
+                        pOwned->setEnabled(true);
+                }
+    }
     if (bWasDisabled == (bEnable != FALSE))
         SendMessage(hWnd, WM_ENABLE, bEnable, 0);
     return bWasDisabled;

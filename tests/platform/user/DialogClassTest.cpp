@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QWidget>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -292,4 +293,29 @@ TEST_F(DialogClassTest, DestroyingAModelessDialogObjectClosesIt) {
         EXPECT_TRUE(IsWindow(hDlg));
     }
     EXPECT_FALSE(IsWindow(hDlg));
+}
+
+TEST_F(DialogClassTest, AModalDialogTakesInputWhileItsOwnerIsDisabled) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+    owner.ShowWindow(SW_SHOW);
+    CFormDlg dlg(&owner);
+    bool bOwnerEnabled = true, bDialogEnabled = false, bWidgetEnabled = false, bButtonEnabled = false;
+    QTimer::singleShot(0, [&] {
+        bOwnerEnabled = owner.IsWindowEnabled() != FALSE;
+        bDialogEnabled = dlg.IsWindowEnabled() != FALSE;
+        QWidget* pDialog = WidgetFromHwnd(dlg.m_hWnd);
+        bWidgetEnabled = pDialog && pDialog->isEnabled();
+        QWidget* pOK = WidgetFromHwnd(::GetDlgItem(dlg.m_hWnd, IDOK));
+        bButtonEnabled = pOK && pOK->isEnabled();
+        dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(bOwnerEnabled);
+    EXPECT_TRUE(bDialogEnabled);
+    // What the user can click: Qt would disable the owner's windows with the owner.
+    EXPECT_TRUE(bWidgetEnabled);
+    EXPECT_TRUE(bButtonEnabled);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    owner.DestroyWindow();
 }

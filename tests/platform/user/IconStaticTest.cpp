@@ -46,6 +46,11 @@ TEST_F(IconStaticTest, IconStaticShowsItsIcon) {
     EXPECT_EQ(icon.GetIcon(), hIcon);
     EXPECT_FALSE(pLabel->pixmap().isNull());
     EXPECT_EQ(pLabel->pixmap().size(), QSize(32, 32));
+    // The static takes the icon's size, whatever size it was made with.
+    RECT rc{};
+    ::GetClientRect(icon.GetSafeHwnd(), &rc);
+    EXPECT_EQ(rc.right - rc.left, 32);
+    EXPECT_EQ(rc.bottom - rc.top, 32);
     // A handle that is no icon shows nothing.
     EXPECT_EQ(icon.SetIcon(nullptr), hIcon);
     EXPECT_TRUE(pLabel->pixmap().isNull());
