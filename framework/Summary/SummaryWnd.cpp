@@ -279,7 +279,8 @@ void CSummaryWnd::OnListEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
     if (!pOldPath || !pInfo->item.pszText)
         return;
     CString strText = pInfo->item.pszText;
-    if (strText.IsEmpty() || strText.FindOneOf("\\:") >= 0)
+    // "/" separates folders on the host as "\" does in the path: either would move the file.
+    if (strText.IsEmpty() || strText.FindOneOf("\\:/") >= 0)
         return;
 
     const CString strOldName = pOldPath->Mid(pOldPath->ReverseFind('\\') + 1);

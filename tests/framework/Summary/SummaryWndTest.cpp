@@ -355,6 +355,7 @@ TEST_F(SummaryWndTest, RenamingKeepsTheExtensionOnDiskAndRefusesBadNames) {
     CSummaryWnd* pWnd = Open();
     ASSERT_NE(pWnd, nullptr);
     MakeFile("taken.txt");
+    fs::create_directories(m_env.Root() / "sub");
     struct {
         const char* pszCase;
         const char* pszFile;
@@ -366,6 +367,7 @@ TEST_F(SummaryWndTest, RenamingKeepsTheExtensionOnDiskAndRefusesBadNames) {
         {"typed extension stays part of the name", "c.txt", "d.doc", "d.doc.txt", "d.doc"},
         {"backslash", "e.txt", "x\\y", nullptr, "e"},
         {"colon", "f.txt", "x:y", nullptr, "f"},
+        {"slash, which would move the file into another folder", "j.txt", "sub/y", nullptr, "j"},
         {"empty text", "g.txt", "", nullptr, "g"},
         {"cancelled", "h.txt", nullptr, nullptr, "h"},
         {"existing file", "i.txt", "taken", nullptr, "i"},
