@@ -179,25 +179,33 @@ void DrainUiQueue(const std::shared_ptr<CThreadQueue>& pQueue) {
     // A GetMessage loop on this thread takes the posted messages itself.
     if (queue.m_nGetMessageDepth > 0)
         return;
-    size_t nBatch;
-    {
-        std::lock_guard lock(queue.m_mutex);
-        GenerateTimerMessagesLocked(queue, Clock::now());
-        nBatch = queue.m_posted.size();
-    }
-    // Only what is queued now: a handler that posts again must not starve Qt's own events.
-    for (size_t i = 0; i < nBatch; ++i) {
-        MSG msg;
+    // Batch after batch of what is queued, for a few milliseconds at most: posted messages come before
+    // Qt's own events, as they come before input and painting in Windows, and a stream of them (a socket
+    // that reports data again after every receive) is taken without a trip through the event loop per
+    // message; a handler that posts again still lets Qt's own events run every few milliseconds.
+    const Clock::time_point stop = Clock::now() + std::chrono::milliseconds(4);
+    for (bool bMore = true; bMore;) {
+        size_t nBatch;
         {
             std::lock_guard lock(queue.m_mutex);
-            if (queue.m_posted.empty())
-                break;
-            msg = queue.m_posted.front();
-            queue.m_posted.pop_front();
-            NoteTimerRetrievedLocked(queue, msg);
+            GenerateTimerMessagesLocked(queue, Clock::now());
+            nBatch = queue.m_posted.size();
         }
-        DispatchMessage(&msg);
-        ProcessSentMessages(queue);
+        for (size_t i = 0; i < nBatch; ++i) {
+            MSG msg;
+            {
+                std::lock_guard lock(queue.m_mutex);
+                if (queue.m_posted.empty())
+                    break;
+                msg = queue.m_posted.front();
+                queue.m_posted.pop_front();
+                NoteTimerRetrievedLocked(queue, msg);
+            }
+            DispatchMessage(&msg);
+            ProcessSentMessages(queue);
+        }
+        std::lock_guard lock(queue.m_mutex);
+        bMore = nBatch > 0 && !queue.m_posted.empty() && queue.m_nGetMessageDepth == 0 && Clock::now() < stop;
     }
     bool bQuit = false;
     int nCode = 0;

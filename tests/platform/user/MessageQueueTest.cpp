@@ -3,6 +3,8 @@
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QTimer>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -145,6 +147,51 @@ TEST_F(MessageQueueTest, PostedMessagesArriveInOrderPerThread) {
         EXPECT_EQ(mine[static_cast<size_t>(i)], i);
         EXPECT_EQ(theirs[static_cast<size_t>(i)], 1000 + i);
     }
+}
+
+// A handler that posts again after every message: the stream is taken in order, and Qt's own events
+// still run in between, so nothing waits behind it.
+class CRepostWnd : public CWnd {
+public:
+    std::atomic<bool> m_bStop{false};
+    int m_nHandled = 0;
+    int m_nLast = -1;
+    bool m_bInOrder = true;
+
+protected:
+    afx_msg LRESULT OnRecord(WPARAM wParam, LPARAM) {
+        const int n = static_cast<int>(wParam);
+        m_bInOrder = m_bInOrder && n == m_nLast + 1;
+        m_nLast = n;
+        ++m_nHandled;
+        if (!m_bStop)
+            PostMessage(WM_RECORD, static_cast<WPARAM>(n + 1));
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRepostWnd, CWnd)
+ON_MESSAGE(WM_RECORD, OnRecord)
+END_MESSAGE_MAP()
+
+TEST_F(MessageQueueTest, AHandlerThatPostsAgainStarvesNoQtEvent) {
+    CRepostWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "repost", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr));
+    bool bTimerRan = false;
+    ASSERT_TRUE(wnd.PostMessage(WM_RECORD, 0));
+    QTimer::singleShot(20, [&] {
+        bTimerRan = true;
+        wnd.m_bStop = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return bTimerRan; }, 5000));
+    PumpUntil([] { return false; }, 50); // the last message posted before the stop
+    EXPECT_GT(wnd.m_nHandled, 1);
+    EXPECT_TRUE(wnd.m_bInOrder);
+    const int nHandled = wnd.m_nHandled;
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(wnd.m_nHandled, nHandled); // the stream ended with the stop
+    wnd.DestroyWindow();
 }
 
 TEST_F(MessageQueueTest, PostingToAnInvalidWindowFails) {
