@@ -1,17 +1,8 @@
 // The state of the modifier keys as of the input message being handled (GetKeyState).
 #pragma once
 
+#include "platform/user/Accel.h" // the virtual-key codes
 #include "platform/user/WinUser.h"
-
-#ifndef VK_SHIFT
-#define VK_SHIFT 0x10
-#endif
-#ifndef VK_CONTROL
-#define VK_CONTROL 0x11
-#endif
-#ifndef VK_MENU
-#define VK_MENU 0x12
-#endif
 
 // For VK_SHIFT, VK_CONTROL and VK_MENU: the high bit set (a negative value) while the key is down;
 // 0 for every other key and while no display exists. The state is the one of the latest mouse or key
