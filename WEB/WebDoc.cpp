@@ -501,15 +501,7 @@ void CWebDoc::OnNextPage() {
     if (!(m_nPageCount > 0 && m_nPagePos + 1 < m_nPageCount))
         return;
     ++m_nPagePos;
-    CString strEntry = m_pageList[m_nPagePos];
-    auto* pUrl = new CUrl(strEntry);
-    if (!pUrl->IsValid()) {
-        delete pUrl;
-        return;
-    }
-    m_bFromPageList = TRUE;
-    OpenURL(pUrl, FALSE, CString());
-    UpdateHistoryList(strEntry);
+    OpenPageListEntry();
 }
 
 void CWebDoc::OnUpdateNextPage(CCmdUI* pCmdUI) {
@@ -520,6 +512,10 @@ void CWebDoc::OnPreviousPage() {
     if (!(m_nPageCount > 0 && m_nPagePos > 0 && m_nPagePos < m_nPageCount))
         return;
     --m_nPagePos;
+    OpenPageListEntry();
+}
+
+void CWebDoc::OpenPageListEntry() {
     CString strEntry = m_pageList[m_nPagePos];
     auto* pUrl = new CUrl(strEntry);
     if (!pUrl->IsValid()) {

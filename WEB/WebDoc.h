@@ -80,6 +80,9 @@ protected:
     afx_msg void OnPreviousPage();
     afx_msg void OnUpdatePreviousPage(CCmdUI* pCmdUI);
     afx_msg void OnFocusURL();
+    // Opens the page-list entry at m_nPagePos and puts it at the head of the history list; an entry that
+    // is no valid URL opens nothing.
+    void OpenPageListEntry();
 
     // Asks for a URL as the New command and PromptForURL do; an empty text when none was given.
     CString AskForURL(CWnd* pOwner);

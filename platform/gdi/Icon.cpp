@@ -128,15 +128,6 @@ BOOL DestroyIcon(HICON hIcon) {
     return TRUE;
 }
 
-HICON CopyIcon(HICON hIcon) {
-    const QImage image = AfxGetIconImage(hIcon);
-    if (image.isNull()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    return AfxCreateIconFromImage(image);
-}
-
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON hIcon, int cx, int cy, UINT, HBRUSH, UINT) {
     const QImage image = AfxGetIconImage(hIcon);
     std::shared_ptr<CDcData> pDC = LookupDC(hdc);

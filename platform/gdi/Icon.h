@@ -20,8 +20,6 @@
 // resource gives the same handle, it lives as long as the process and DestroyIcon leaves it.
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
 BOOL DestroyIcon(HICON hIcon);
-// A new icon of the same picture, the caller's (for DestroyIcon).
-HICON CopyIcon(HICON hIcon);
 // Draws the icon at its own size (32 by 32 for the system's icons) with its transparency.
 BOOL DrawIcon(HDC hdc, int x, int y, HICON hIcon);
 // Draws it scaled to cx by cy (0: its own size).

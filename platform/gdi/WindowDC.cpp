@@ -138,12 +138,3 @@ int CWnd::ReleaseDC(CDC* pDC) {
     }
     return ::ReleaseDC(m_hWnd, pOwned->Detach());
 }
-
-CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) {
-    Attach(::GetDC(m_hWnd));
-}
-
-CClientDC::~CClientDC() {
-    if (m_hDC)
-        ::ReleaseDC(m_hWnd, Detach());
-}

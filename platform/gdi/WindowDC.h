@@ -29,13 +29,3 @@ private:
     HWND m_hWnd;
     QPainter* m_pPrevious;
 };
-
-// A window's DC for the life of the object: GetDC in the constructor, ReleaseDC in the destructor.
-class CClientDC : public CDC {
-public:
-    explicit CClientDC(CWnd* pWnd);
-    ~CClientDC() override;
-
-protected:
-    HWND m_hWnd = nullptr;
-};

@@ -79,11 +79,6 @@ TEST_F(WindowDCTest, OutsideAScopeTheDcWorksUnseen) {
     EXPECT_EQ(ReleaseDC(m_wnd.m_hWnd, hdc), 0);
     EXPECT_EQ(GetObjectType(hdc), 0u);
 
-    {
-        CClientDC dc(&m_wnd);
-        ASSERT_NE(dc.m_hDC, nullptr);
-        EXPECT_GT(dc.GetTextExtent("abc").cx, 0);
-    }
     CDC other;
     EXPECT_EQ(m_wnd.ReleaseDC(&other), 0);
     EXPECT_EQ(GetDC(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7777))), nullptr);
