@@ -14,8 +14,8 @@
 #include "platform/user/MessageBox.h"
 
 #include <algorithm>
-#include <climits>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 

@@ -76,7 +76,8 @@ public:
 // A private home, registry and temp folder below root.
 void PointEnvironmentAt(const fs::path& root) {
     const fs::path home = root / "home";
-    for (const fs::path& dir : {home, home / ".local/share", home / ".config", root / "runtime", root / "tmp"})
+    for (const fs::path& dir :
+         {home, home / ".local/share", home / ".config", root / "runtime", root / "tmp"})
         fs::create_directories(dir);
     fs::permissions(root / "runtime", fs::perms::owner_all);
     setenv("HOME", home.c_str(), 1);
@@ -104,12 +105,12 @@ long long RunCurl(const std::string& strUrl, double& dSeconds) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
-    const char* argv[] = {"curl",      "-s", "-o", "/dev/null", "--max-time", "120",
-                          "-w",        "%{size_download}\n",    strUrl.c_str(), nullptr};
+    const char* argv[] = {"curl",         "-s",   "-o", "/dev/null",
+                          "--max-time",   "120",  "-w", "%{size_download}\n",
+                          strUrl.c_str(), nullptr};
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
-    const int nSpawn =
-        posix_spawnp(&pid, "curl", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    const int nSpawn = posix_spawnp(&pid, "curl", &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (nSpawn != 0) {
@@ -148,7 +149,8 @@ bool RunWebFetch(const std::string& strUrl, long long& nBytes, double& dSeconds)
     check.stop();
     const bool bOk = pObject->m_bEnd && pObject->m_bCompleteAtEnd;
     nBytes = pObject->m_nBodyAtEnd;
-    dSeconds = std::chrono::duration<double>((pObject->m_bEnd ? pObject->m_end : Clock::now()) - start).count();
+    dSeconds =
+        std::chrono::duration<double>((pObject->m_bEnd ? pObject->m_end : Clock::now()) - start).count();
     if (!pObject->m_bEnd)
         pObject->Stop();
     pObject.reset();

@@ -7,9 +7,9 @@
 #include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/Document.h"
 #include "platform/classlib/WinApp.h"
+#include "platform/gdi/Icon.h"
 #include "platform/kernel/MemoryStatus.h"
 #include "platform/user/FrameWnd.h"
-#include "platform/gdi/Icon.h"
 
 #include <cstdlib>
 #include <cstring>

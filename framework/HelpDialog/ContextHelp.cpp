@@ -69,4 +69,6 @@ LRESULT CContextHelp::OnContextMenu(HWND hWnd, LPARAM lPoint) {
     return 0;
 }
 
-void CContextHelp::OnWhatsThis() { ShowTopic(m_hItemWnd); }
+void CContextHelp::OnWhatsThis() {
+    ShowTopic(m_hItemWnd);
+}

@@ -9,7 +9,8 @@ END_MESSAGE_MAP()
 
 CHelpDialog::CHelpDialog(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate, pParentWnd) {}
 
-CHelpDialog::CHelpDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd) : CDialog(lpszTemplateName, pParentWnd) {}
+CHelpDialog::CHelpDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd)
+    : CDialog(lpszTemplateName, pParentWnd) {}
 
 BOOL CHelpDialog::OnInitDialog() {
     m_contextHelp.Attach(this);
@@ -26,4 +27,6 @@ LRESULT CHelpDialog::OnContextMenuMessage(WPARAM wParam, LPARAM lParam) {
     return m_contextHelp.OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
 }
 
-void CHelpDialog::OnWhatsThis() { m_contextHelp.OnWhatsThis(); }
+void CHelpDialog::OnWhatsThis() {
+    m_contextHelp.OnWhatsThis();
+}

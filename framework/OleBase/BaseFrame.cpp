@@ -188,6 +188,6 @@ int CBaseFrame::AddAniBar(const ANIRESID* pAniResIDs, const char* pszTitle, UINT
 
 int CBaseFrame::AddComboBar(const char* pszLabel, const char* pszText, UINT nDockBarID, LPCRECT pRect) {
     // A combo box is too wide to stand at a side.
-    return DockNewBar(m_toolBars.AddComboBar(pszLabel, pszText), CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM, nDockBarID,
-                      pRect);
+    return DockNewBar(m_toolBars.AddComboBar(pszLabel, pszText), CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM,
+                      nDockBarID, pRect);
 }

@@ -8,9 +8,9 @@
 #include "framework/OleBase/SoundEvents.h"
 #include "framework/OleBase/SuiteModule.h"
 #include "platform/help/WinHelp.h"
-#include "platform/kernel/Trace.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/SystemInfo.h"
+#include "platform/kernel/Trace.h"
 #include "platform/ole/OleInit.h"
 #include "platform/suitelibs/ToolBarArray.h"
 #include "platform/user/FrameWnd.h"
@@ -44,13 +44,16 @@ struct GeneralFlag {
     DWORD dwDefault;
 };
 const GeneralFlag g_generalFlags[] = {
-    {"ConfirmFileOverwrite", 1}, {"ViewIncrementalImages", 1}, {"AutoLaunchDownload", 0},
-    {"DisplayTransferHistory", 1}, {"MinimizeTransferDialog", 0}, {"NotifyFlashIcon", 1},
-    {"NotifyRestoreApp", 1},       {"NotifyPlaySound", 1},       {"NotifyAfterEach", 0},
-    {"TipOfTheDay", 0},
+    {"ConfirmFileOverwrite", 1},   {"ViewIncrementalImages", 1},
+    {"AutoLaunchDownload", 0},     {"DisplayTransferHistory", 1},
+    {"MinimizeTransferDialog", 0}, {"NotifyFlashIcon", 1},
+    {"NotifyRestoreApp", 1},       {"NotifyPlaySound", 1},
+    {"NotifyAfterEach", 0},        {"TipOfTheDay", 0},
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // The Windows version key: the 95 layout when SOFTWARE\Microsoft\Windows exists, else the NT one.
 CString WindowsVersionKeyPath() {
@@ -147,7 +150,8 @@ void COleBaseApp::WriteGeneralDefaults() {
         char szLogon[1024] = {};
         DWORD dwSize = sizeof szLogon;
         if (GetUserName(szLogon, &dwSize))
-            general.WriteString(CString("EmailAddress"), ComposeEmailAddress(szLogon, bHost ? strHost.GetString() : nullptr));
+            general.WriteString(CString("EmailAddress"),
+                                ComposeEmailAddress(szLogon, bHost ? strHost.GetString() : nullptr));
     }
     CRegistryKey version(HKEY_LOCAL_MACHINE, WindowsVersionKeyPath());
     if (general.ReadString(CString("UserName")).IsEmpty())
@@ -296,13 +300,17 @@ void COleBaseApp::AddSchemeWildcard(char chWildcard, int nMin, int nMax, ...) {
     va_end(args);
 }
 
-void COleBaseApp::AddSchemeCommand(const char* pszCommand) { m_schemes.AddCommand(pszCommand); }
+void COleBaseApp::AddSchemeCommand(const char* pszCommand) {
+    m_schemes.AddCommand(pszCommand);
+}
 
 void COleBaseApp::AddSchemeFilter(int nPriority, const char* pszPattern) {
     m_schemes.AddFilter(nPriority, pszPattern);
 }
 
-void COleBaseApp::AddURLType(const char* pszScheme) { m_schemes.AddURLType(pszScheme); }
+void COleBaseApp::AddURLType(const char* pszScheme) {
+    m_schemes.AddURLType(pszScheme);
+}
 
 void COleBaseApp::SetFrameBars(CFrameWnd* pBarFrame, CFrameWnd* pDockFrame, CToolBarArray* pToolBars,
                                CWSStatusBar* pStatusBar) {
@@ -330,8 +338,7 @@ int COleBaseApp::AddToolBar(const UINT* pButtons, int nButtons, const char* pszT
     return nIndex;
 }
 
-int COleBaseApp::AddAniBar(const ANIRESID* pAniResIDs, const char* pszTitle, UINT nDockBarID,
-                           LPCRECT pRect) {
+int COleBaseApp::AddAniBar(const ANIRESID* pAniResIDs, const char* pszTitle, UINT nDockBarID, LPCRECT pRect) {
     if (m_pDockFrame)
         return 0;
     if (auto* pMainFrame = dynamic_cast<CBaseFrame*>(m_pBarFrame))
@@ -374,7 +381,8 @@ void COleBaseApp::ShowTipOfTheDay() {
     if (m_bStartWithoutUI)
         return;
     CRegistryKey general(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
-    if (general.ReadDWORD(CString("TipOfTheDay")) != 1 || m_bStartWithoutUI || m_nFirstTip == -1 || m_nTips == 0)
+    if (general.ReadDWORD(CString("TipOfTheDay")) != 1 || m_bStartWithoutUI || m_nFirstTip == -1 ||
+        m_nTips == 0)
         return;
     if (!m_pMainWnd || !m_pMainWnd->GetSafeHwnd() || !m_pMainWnd->IsWindowVisible())
         return;
@@ -390,7 +398,8 @@ void COleBaseApp::ShowTipOfTheDay() {
     CString strHelp(szModule);
     int nSlash = strHelp.ReverseFind('\\');
     strHelp = JoinPath(nSlash >= 0 ? strHelp.Left(nSlash) : CString(), CString("Tips.hlp"));
-    ::WinHelp(m_pMainWnd->GetSafeHwnd(), strHelp, HELP_CONTEXTPOPUP, static_cast<DWORD_PTR>(m_nFirstTip + nCount));
+    ::WinHelp(m_pMainWnd->GetSafeHwnd(), strHelp, HELP_CONTEXTPOPUP,
+              static_cast<DWORD_PTR>(m_nFirstTip + nCount));
 
     if (++nCount >= m_nTips)
         nCount = 0;

@@ -82,8 +82,8 @@ protected:
 public:
     CSchemeRegistration m_schemes;
     UINT m_nTemplateID = 0;
-    CFrameWnd* m_pBarFrame = nullptr;   // not owned
-    CFrameWnd* m_pDockFrame = nullptr;  // not owned
+    CFrameWnd* m_pBarFrame = nullptr;     // not owned
+    CFrameWnd* m_pDockFrame = nullptr;    // not owned
     CToolBarArray* m_pToolBars = nullptr; // not owned
     CWSStatusBar* m_pStatusBar = nullptr; // not owned
     BOOL m_bFileArgument = FALSE;

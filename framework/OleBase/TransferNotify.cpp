@@ -1,8 +1,8 @@
 // Transfer notification by the "General" values, the history hand-off and the opening of a download.
 #include "framework/OleBase/TransferNotify.h"
 
-#include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/OleBaseDoc.h"
+#include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/SoundEvents.h"
 #include "framework/Summary/SummaryWnd.h"
 #include "platform/classlib/WinApp.h"

@@ -7,8 +7,8 @@
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
 #include "platform/user/Accel.h"
-#include "platform/user/Menu.h"
 #include "platform/user/FrameWnd.h"
+#include "platform/user/Menu.h"
 
 #include <vector>
 

@@ -7,9 +7,15 @@
 #include <vector>
 
 namespace {
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 } // namespace
 
 CString& CString::operator=(const char* psz) {
@@ -38,13 +44,25 @@ CString& CString::operator+=(char ch) {
     return *this;
 }
 
-CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
-CString operator+(const CString& a, const char* b) { return CString(a.m_str + (b ? b : "")); }
-CString operator+(const char* a, const CString& b) { return CString((a ? a : "") + b.m_str); }
-CString operator+(const CString& a, char b) { return CString(a.m_str + b); }
-CString operator+(char a, const CString& b) { return CString(std::string(1, a) + b.m_str); }
+CString operator+(const CString& a, const CString& b) {
+    return CString(a.m_str + b.m_str);
+}
+CString operator+(const CString& a, const char* b) {
+    return CString(a.m_str + (b ? b : ""));
+}
+CString operator+(const char* a, const CString& b) {
+    return CString((a ? a : "") + b.m_str);
+}
+CString operator+(const CString& a, char b) {
+    return CString(a.m_str + b);
+}
+CString operator+(char a, const CString& b) {
+    return CString(std::string(1, a) + b.m_str);
+}
 
-int CString::Compare(const char* psz) const { return std::strcmp(m_str.c_str(), psz ? psz : ""); }
+int CString::Compare(const char* psz) const {
+    return std::strcmp(m_str.c_str(), psz ? psz : "");
+}
 
 int CString::CompareNoCase(const char* psz) const {
     const unsigned char* a = reinterpret_cast<const unsigned char*>(m_str.c_str());
@@ -59,7 +77,9 @@ int CString::CompareNoCase(const char* psz) const {
     }
 }
 
-CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength() - std::max(nFirst, 0)); }
+CString CString::Mid(int nFirst) const {
+    return Mid(nFirst, GetLength() - std::max(nFirst, 0));
+}
 
 CString CString::Mid(int nFirst, int nCount) const {
     nFirst = std::max(nFirst, 0);
@@ -70,7 +90,9 @@ CString CString::Mid(int nFirst, int nCount) const {
     return CString(m_str.substr(static_cast<size_t>(nFirst), static_cast<size_t>(nCount)));
 }
 
-CString CString::Left(int nCount) const { return Mid(0, nCount); }
+CString CString::Left(int nCount) const {
+    return Mid(0, nCount);
+}
 
 CString CString::Right(int nCount) const {
     nCount = std::clamp(nCount, 0, GetLength());
@@ -87,9 +109,15 @@ CString CString::SpanExcluding(const char* pszCharSet) const {
     return CString(m_str.substr(0, n));
 }
 
-void CString::MakeUpper() { std::transform(m_str.begin(), m_str.end(), m_str.begin(), AsciiUpper); }
-void CString::MakeLower() { std::transform(m_str.begin(), m_str.end(), m_str.begin(), AsciiLower); }
-void CString::MakeReverse() { std::reverse(m_str.begin(), m_str.end()); }
+void CString::MakeUpper() {
+    std::transform(m_str.begin(), m_str.end(), m_str.begin(), AsciiUpper);
+}
+void CString::MakeLower() {
+    std::transform(m_str.begin(), m_str.end(), m_str.begin(), AsciiLower);
+}
+void CString::MakeReverse() {
+    std::reverse(m_str.begin(), m_str.end());
+}
 
 void CString::TrimLeft() {
     size_t i = 0;
@@ -179,7 +207,9 @@ int CString::Delete(int nIndex, int nCount) {
     return GetLength();
 }
 
-int CString::Find(char ch) const { return Find(ch, 0); }
+int CString::Find(char ch) const {
+    return Find(ch, 0);
+}
 
 int CString::Find(char ch, int nStart) const {
     if (nStart < 0 || nStart >= GetLength())
@@ -188,7 +218,9 @@ int CString::Find(char ch, int nStart) const {
     return pos == std::string::npos ? -1 : static_cast<int>(pos);
 }
 
-int CString::Find(const char* pszSub) const { return Find(pszSub, 0); }
+int CString::Find(const char* pszSub) const {
+    return Find(pszSub, 0);
+}
 
 int CString::Find(const char* pszSub, int nStart) const {
     if (nStart < 0 || nStart > GetLength())

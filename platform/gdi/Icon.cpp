@@ -49,11 +49,22 @@ QImage SystemIconImage(unsigned nID) {
     QStyle::StandardPixmap nPixmap = QStyle::SP_DesktopIcon;
     QColor crFallback(90, 120, 200);
     switch (nID) {
-    case 32513: nPixmap = QStyle::SP_MessageBoxCritical; crFallback = QColor(200, 40, 40); break;
-    case 32514: nPixmap = QStyle::SP_MessageBoxQuestion; break;
-    case 32515: nPixmap = QStyle::SP_MessageBoxWarning; crFallback = QColor(230, 180, 30); break;
-    case 32516: nPixmap = QStyle::SP_MessageBoxInformation; break;
-    default: break;
+    case 32513:
+        nPixmap = QStyle::SP_MessageBoxCritical;
+        crFallback = QColor(200, 40, 40);
+        break;
+    case 32514:
+        nPixmap = QStyle::SP_MessageBoxQuestion;
+        break;
+    case 32515:
+        nPixmap = QStyle::SP_MessageBoxWarning;
+        crFallback = QColor(230, 180, 30);
+        break;
+    case 32516:
+        nPixmap = QStyle::SP_MessageBoxInformation;
+        break;
+    default:
+        break;
     }
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::style()) {
         const QImage image = QApplication::style()->standardIcon(nPixmap).pixmap(32, 32).toImage();
@@ -93,7 +104,7 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
     const auto nID = static_cast<unsigned>(reinterpret_cast<uintptr_t>(lpIconName));
     const bool bSystem = !hInstance && IS_INTRESOURCE(lpIconName) && nID >= 32512 && nID <= 32517;
     // Qt resources are the program's, whatever module asks.
-    const QString strName = bSystem ? QStringLiteral("system/%1").arg(nID)
+    const QString strName = bSystem                      ? QStringLiteral("system/%1").arg(nID)
                             : IS_INTRESOURCE(lpIconName) ? QString::number(nID)
                                                          : QString::fromUtf8(lpIconName);
     static std::mutex s_mutex;

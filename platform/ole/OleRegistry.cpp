@@ -8,8 +8,8 @@
 
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 #include <string>
+#include <strings.h>
 
 namespace {
 

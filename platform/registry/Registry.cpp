@@ -6,10 +6,10 @@
 #include <sqlite3.h>
 
 #include <cstring>
-#include <strings.h>
 #include <map>
 #include <new>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {

@@ -5,9 +5,9 @@
 #include "platform/kernel/Process.h"
 
 #include <mutex>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
-#include <signal.h>
 
 namespace {
 

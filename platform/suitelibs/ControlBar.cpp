@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include <QMainWindow>
 #include <QList>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVariant>
@@ -157,8 +157,8 @@ BOOL AfxDockControlBar(CFrameWnd* pFrame, CControlBar* pBar, UINT nDockBarID, LP
         if (lpRect == nullptr) {
             const QList<QToolBar*> bars = pMain->findChildren<QToolBar*>();
             const bool bAreaUsed = std::any_of(bars.begin(), bars.end(), [&](QToolBar* pOther) {
-                return pOther != pToolBar && pMain->toolBarArea(pOther) == side.area && !pOther->isFloating() &&
-                       pOther->parentWidget() == pMain;
+                return pOther != pToolBar && pMain->toolBarArea(pOther) == side.area &&
+                       !pOther->isFloating() && pOther->parentWidget() == pMain;
             });
             if (bAreaUsed)
                 pMain->addToolBarBreak(side.area);

@@ -16,8 +16,8 @@ CListCtrl::~CListCtrl() {
 namespace {
 
 // The item record of the wrappers that take an item's fields one by one.
-LVITEM MakeItem(UINT nMask, int nItem, int nSubItem, LPCTSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
-                LPARAM lParam) {
+LVITEM MakeItem(UINT nMask, int nItem, int nSubItem, LPCTSTR lpszItem, int nImage, UINT nState,
+                UINT nStateMask, LPARAM lParam) {
     LVITEM item{};
     item.mask = nMask;
     item.iItem = nItem;

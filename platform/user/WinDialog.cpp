@@ -494,7 +494,8 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
         pRecord->dwExStyle = static_cast<DWORD>(dwNewLong);
         STYLESTRUCT ss{static_cast<DWORD>(lOld), pRecord->dwExStyle};
         if (ss.styleOld != ss.styleNew)
-            SendMessage(hWnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&ss));
+            SendMessage(hWnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE),
+                        reinterpret_cast<LPARAM>(&ss));
         return lOld;
     }
     case GWL_ID:

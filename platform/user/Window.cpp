@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unistd.h>
 #include <mutex>
+#include <unistd.h>
 
 using namespace orvwin;
 

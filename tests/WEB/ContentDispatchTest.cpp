@@ -8,12 +8,12 @@
 #include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/TransferNotify.h"
 #include "framework/Summary/SummaryWnd.h"
+#include "platform/classlib/WinApp.h"
 #include "platform/kernel/Path.h"
 #include "platform/user/CommonDialogRecorder.h"
 #include "platform/user/FileDialog.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "platform/classlib/WinApp.h"
 
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ScriptedServer.h"
@@ -510,7 +510,8 @@ TEST_F(DownloadOverHttpTest, AWrittenFileIsAnnouncedAndACutOneIsNot) {
     const std::string strWritten = WindowsPath(m_folder / "got1.zip").str();
     ASSERT_NE(doc.m_pSummaryWnd, nullptr);
     ASSERT_EQ(doc.m_pSummaryWnd->m_list.GetItemCount(), 1);
-    EXPECT_EQ(*reinterpret_cast<const CString*>(doc.m_pSummaryWnd->m_list.GetItemData(0)), strWritten.c_str());
+    EXPECT_EQ(*reinterpret_cast<const CString*>(doc.m_pSummaryWnd->m_list.GetItemData(0)),
+              strWritten.c_str());
     EXPECT_EQ(doc.m_pSummaryWnd->m_list.GetItemText(0, 0), "got1");
     EXPECT_EQ(doc.m_pSummaryWnd->m_list.GetItemText(0, 2), "1KB");
     ASSERT_EQ(opened.size(), 1u);

@@ -1,7 +1,7 @@
 // The web application: first-run settings, the start page, the command-line URL or document, the
 // tool-bar hooks, and the real program fetching a page from a real server.
-#include "WEB/Url.h"
 #include "WEB/WebApp.h"
+#include "WEB/Url.h"
 #include "WEB/WebDoc.h"
 #include "framework/OleBase/RegistryKey.h"
 #include "platform/classlib/StdIds.h"
@@ -14,9 +14,9 @@
 #include "platform/user/FrameWnd.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/QtTestApp.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -263,7 +263,8 @@ TEST_F(WebAppTest, ToolBarStripHoldsAVisiblePictureForEveryButton) {
     const UINT* pButtons = nullptr;
     int nButtons = 0;
     app.GetToolBarInfo(nBitmap, pButtons, nButtons);
-    const QImage strip = QImage(QString(":/bitmaps/%1.png").arg(nBitmap)).convertToFormat(QImage::Format_ARGB32);
+    const QImage strip =
+        QImage(QString(":/bitmaps/%1.png").arg(nBitmap)).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(strip.isNull());
     const int nSide = strip.height();
     ASSERT_GT(nSide, 0);

@@ -1,8 +1,8 @@
 // The web document's lists: the back/forward list in memory, the "History List" in the profile and the
 // URL box it fills, and what the URL box does with the entered text.
+#include "WEB/WebDoc.h"
 #include "WEB/Url.h"
 #include "WEB/WebApp.h"
-#include "WEB/WebDoc.h"
 #include "platform/kernel/Module.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/support/QtTestApp.h"

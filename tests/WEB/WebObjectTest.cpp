@@ -1,8 +1,8 @@
 // Tests of CWebObject against a scripted peer and a real nginx: request bytes, replies, redirects,
 // authorization, failures and local files.
+#include "WEB/WebObject.h"
 #include "WEB/AuthorizationDlg.h"
 #include "WEB/Url.h"
-#include "WEB/WebObject.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/support/NginxServer.h"

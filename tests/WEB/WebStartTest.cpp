@@ -43,14 +43,16 @@ TEST_F(WebStartTest, FirstStartWritesSettingsAndFoldersAndKeepsRunning) {
     // The cache folder and the first-run settings come one after the other early in the start; wait for
     // the last of them, whatever the order, rather than read values still being written.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(std::filesystem::is_directory(cache) && settings.ReadDWORD(CString("Cache Expiry Time")) == 365u &&
+    while (!(std::filesystem::is_directory(cache) &&
+             settings.ReadDWORD(CString("Cache Expiry Time")) == 365u &&
              settings.ReadDWORD(CString("Wizard")) == 1u) &&
            std::chrono::steady_clock::now() < end && web.Running())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(std::filesystem::is_directory(cache));
     EXPECT_TRUE(web.Running());
 
-    for (const char* pszFolder : {"Download", "Application Extensions/Incoming", "Application Extensions/Sounds"})
+    for (const char* pszFolder :
+         {"Download", "Application Extensions/Incoming", "Application Extensions/Sounds"})
         EXPECT_TRUE(std::filesystem::is_directory(m_env.DataHome() / "Orvanta" / pszFolder)) << pszFolder;
     CRegistryKey general(HKEY_CURRENT_USER, CString("SOFTWARE\\Brelmont\\Orvanta\\CurrentVersion\\General"));
     EXPECT_EQ(AfxHostPath(general.ReadString(CString("HomePath"))), (m_env.DataHome() / "Orvanta").string());

@@ -61,7 +61,9 @@ CNginxServer::CNginxServer(const std::filesystem::path& root, size_t nLargeFileB
     WriteSite(nLargeFileBytes);
 }
 
-CNginxServer::~CNginxServer() { Stop(); }
+CNginxServer::~CNginxServer() {
+    Stop();
+}
 
 void CNginxServer::WriteSite(size_t nLargeFileBytes) {
     WriteText(m_docRoot / "index.html", "<html><head><title>Index</title></head><body>Hello</body></html>\n");

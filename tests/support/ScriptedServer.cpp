@@ -21,8 +21,7 @@ bool RequestComplete(const std::string& s) {
     size_t nLength = 0;
     for (size_t i = s.find("\r\n"); i != std::string::npos && i < nEnd; i = s.find("\r\n", i + 2)) {
         static const char szField[] = "\r\ncontent-length:";
-        if (s.size() > i + sizeof szField - 1 &&
-            strncasecmp(s.c_str() + i, szField, sizeof szField - 1) == 0)
+        if (s.size() > i + sizeof szField - 1 && strncasecmp(s.c_str() + i, szField, sizeof szField - 1) == 0)
             nLength = std::strtoul(s.c_str() + i + sizeof szField - 1, nullptr, 10);
     }
     return s.size() >= nEnd + 4 + nLength;
@@ -118,7 +117,8 @@ void CScriptedServer::Serve(int fd) {
 
 bool CScriptedServer::WaitForRequests(size_t n, int nTimeoutMs) {
     std::unique_lock<std::mutex> lock(m_lock);
-    return m_cond.wait_for(lock, std::chrono::milliseconds(nTimeoutMs), [&] { return m_requests.size() >= n; });
+    return m_cond.wait_for(lock, std::chrono::milliseconds(nTimeoutMs),
+                           [&] { return m_requests.size() >= n; });
 }
 
 std::vector<std::string> CScriptedServer::GetRequests() const {

@@ -14,9 +14,9 @@ class CScriptedServer {
 public:
     // What one connection gets.
     struct Reply {
-        std::string strBytes;   // sent as they are
-        bool bHangUp = false;   // after the request: close at once without sending anything
-        bool bStall = false;    // after the request: send the bytes, then keep the connection open
+        std::string strBytes; // sent as they are
+        bool bHangUp = false; // after the request: close at once without sending anything
+        bool bStall = false;  // after the request: send the bytes, then keep the connection open
     };
 
     CScriptedServer();

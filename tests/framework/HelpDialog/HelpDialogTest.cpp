@@ -30,13 +30,15 @@ const ORV_DLGITEM g_groupLast[] = {
 const ORV_DLGTEMPLATE g_dialogs[] = {
     {IDD_GROUPED, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 200, 120, "Grouped", "MS Sans Serif", 8,
      g_groupFirst, 2},
-    {IDD_GROUPED_BOX_LAST, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 200, 120, "Grouped", "MS Sans Serif",
-     8, g_groupLast, 2},
+    {IDD_GROUPED_BOX_LAST, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 200, 120, "Grouped",
+     "MS Sans Serif", 8, g_groupLast, 2},
 };
 const ORV_RESOURCE_TABLE g_table = {nullptr, 0, g_dialogs, 2};
 
 // Screen coordinates packed as WM_CONTEXTMENU carries them.
-LPARAM PackedPoint(const CRect& rc, int dx, int dy) { return MAKELPARAM(rc.left + dx, rc.top + dy); }
+LPARAM PackedPoint(const CRect& rc, int dx, int dy) {
+    return MAKELPARAM(rc.left + dx, rc.top + dy);
+}
 
 class HelpDialogTest : public IsolatedTest {
 protected:
@@ -83,8 +85,9 @@ TEST_F(HelpDialogTest, WhatsThisPicksTheInnermostControlInEitherOrder) {
             LPARAM lPoint;
             HWND hWant;
         } cases[] = {
-            {PackedPoint(rcCheck, 2, 2), hCheck},                        // on the check box
-            {PackedPoint(rcGroup, rcGroup.Width() - 4, rcGroup.Height() - 4), hGroup}, // empty part of the box
+            {PackedPoint(rcCheck, 2, 2), hCheck}, // on the check box
+            {PackedPoint(rcGroup, rcGroup.Width() - 4, rcGroup.Height() - 4),
+             hGroup}, // empty part of the box
         };
         for (const Case& c : cases) {
             CWinHelpRecorder help;
@@ -111,7 +114,8 @@ TEST_F(HelpDialogTest, NoControlUnderThePointOffersNoMenu) {
     dlg.ShowWindow(SW_SHOW);
     CRect rc;
     dlg.GetWindowRect(&rc);
-    dlg.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(dlg.m_hWnd), PackedPoint(rc, rc.Width() - 2, rc.Height() - 2));
+    dlg.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(dlg.m_hWnd),
+                    PackedPoint(rc, rc.Width() - 2, rc.Height() - 2));
     EXPECT_EQ(m_nMenus, 0);
     // From the keyboard with no control under the dialog's own point: nothing either.
     dlg.DestroyWindow();

@@ -29,7 +29,9 @@ public:
     std::vector<std::string> m_switches;
 };
 
-std::string Host(const CString& strWindowsPath) { return AfxHostPath(strWindowsPath); }
+std::string Host(const CString& strWindowsPath) {
+    return AfxHostPath(strWindowsPath);
+}
 
 CString General(const char* pszName) {
     CRegistryKey key(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
@@ -122,10 +124,11 @@ TEST_F(OleBaseAppTest, FirstStartWritesGeneralAndCreatesTheFolderTree) {
     struct Flag {
         const char* pszName;
         DWORD dwValue;
-    } flags[] = {{"ConfirmFileOverwrite", 1}, {"ViewIncrementalImages", 1}, {"AutoLaunchDownload", 0},
-                 {"DisplayTransferHistory", 1}, {"MinimizeTransferDialog", 0}, {"NotifyFlashIcon", 1},
-                 {"NotifyRestoreApp", 1},       {"NotifyPlaySound", 1},       {"NotifyAfterEach", 0},
-                 {"TipOfTheDay", 0}};
+    } flags[] = {{"ConfirmFileOverwrite", 1},   {"ViewIncrementalImages", 1},
+                 {"AutoLaunchDownload", 0},     {"DisplayTransferHistory", 1},
+                 {"MinimizeTransferDialog", 0}, {"NotifyFlashIcon", 1},
+                 {"NotifyRestoreApp", 1},       {"NotifyPlaySound", 1},
+                 {"NotifyAfterEach", 0},        {"TipOfTheDay", 0}};
     for (const Flag& f : flags) {
         EXPECT_TRUE(general.ValueExists(CString(f.pszName))) << f.pszName;
         EXPECT_EQ(general.ReadDWORD(CString(f.pszName)), f.dwValue) << f.pszName;
@@ -173,8 +176,10 @@ TEST_F(OleBaseAppTest, HomeFallsBackToTheSystemDriveWithoutProgramFilesDir) {
     struct Case {
         const char* pszPathName;
         const char* pszHome;
-    } cases[] = {{"Q:\\Windows", "Q:\\Program Files\\Orvanta"}, {"", "C:\\Program Files\\Orvanta"},
-                 {"Q:", "C:\\Program Files\\Orvanta"}, {"QQ\\x", "C:\\Program Files\\Orvanta"}};
+    } cases[] = {{"Q:\\Windows", "Q:\\Program Files\\Orvanta"},
+                 {"", "C:\\Program Files\\Orvanta"},
+                 {"Q:", "C:\\Program Files\\Orvanta"},
+                 {"QQ\\x", "C:\\Program Files\\Orvanta"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszPathName);
         CRegistryKey version(HKEY_LOCAL_MACHINE, CString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion"));

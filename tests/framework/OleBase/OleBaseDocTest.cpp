@@ -1,9 +1,9 @@
 // The base document: its header through real compound files, damaged files, the title, recent-list and
 // save-prompt rules, the status record, the show logic and the command updates; with the text helpers.
+#include "framework/OleBase/OleBaseDoc.h"
 #include "framework/OleBase/BaseFrame.h"
 #include "framework/OleBase/DocStatus.h"
 #include "framework/OleBase/DocTitle.h"
-#include "framework/OleBase/OleBaseDoc.h"
 #include "framework/OleBase/OleBaseSrvrItem.h"
 #include "framework/OleBase/SuiteModule.h"
 #include "framework/OleBase/SuiteText.h"

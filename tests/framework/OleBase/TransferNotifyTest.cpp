@@ -1,9 +1,9 @@
 // Transfer notification: the "General" values decide on raising, flashing, sound, history and opening.
 #include "framework/OleBase/TransferNotify.h"
 
+#include "framework/OleBase/OleBaseDoc.h"
 #include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/SoundEvents.h"
-#include "framework/OleBase/OleBaseDoc.h"
 #include "framework/OleBase/SuiteModule.h"
 #include "framework/Summary/SummaryWnd.h"
 #include "platform/classlib/WinApp.h"

@@ -9,8 +9,8 @@ TEST(StringTest, ExtractionClampsOutOfRangeCounts) {
         CString got;
         const char* want;
     } cases[] = {
-        {s.Mid(2), "cdef"},  {s.Mid(2, 2), "cd"},  {s.Mid(10), ""},     {s.Mid(-3, 2), "ab"},
-        {s.Mid(4, 100), "ef"}, {s.Left(-1), ""},   {s.Left(99), "abcdef"}, {s.Right(2), "ef"},
+        {s.Mid(2), "cdef"},      {s.Mid(2, 2), "cd"}, {s.Mid(10), ""},        {s.Mid(-3, 2), "ab"},
+        {s.Mid(4, 100), "ef"},   {s.Left(-1), ""},    {s.Left(99), "abcdef"}, {s.Right(2), "ef"},
         {s.Right(99), "abcdef"}, {s.Right(-5), ""},
     };
     for (const auto& c : cases)

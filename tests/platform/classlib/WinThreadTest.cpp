@@ -1,6 +1,6 @@
 // The thread object: the idle pass over the frames' bar buttons, and worker threads from AfxBeginThread.
-#include "platform/classlib/WinApp.h"
 #include "platform/classlib/WinThread.h"
+#include "platform/classlib/WinApp.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/suitelibs/ToolBar.h"

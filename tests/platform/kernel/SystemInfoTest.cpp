@@ -1,6 +1,6 @@
 // User and host names with Win32 buffer rules, and the scaled clock.
-#include "platform/kernel/Clock.h"
 #include "platform/kernel/SystemInfo.h"
+#include "platform/kernel/Clock.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

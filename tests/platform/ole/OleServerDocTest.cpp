@@ -1,11 +1,11 @@
 // Server documents: the archive in the compound file's "Contents" stream, saves that keep the old file
 // when they fail, the embedded item, and the template server's class id and registration.
+#include "platform/ole/OleServerDoc.h"
 #include "platform/classlib/Archive.h"
 #include "platform/classlib/Exception.h"
 #include "platform/classlib/SingleDocTemplate.h"
 #include "platform/classlib/View.h"
 #include "platform/kernel/Module.h"
-#include "platform/ole/OleServerDoc.h"
 #include "platform/ole/OleStreamFile.h"
 #include "platform/ole/OleTemplateServer.h"
 #include "platform/ole/Storage.h"

@@ -1,9 +1,9 @@
 // The shell's file types: icons of existing and missing files, the program the desktop's defaults
 // or the suite's registry associate with a type, and opening a file with "xdg-open".
+#include "platform/shell/Shell.h"
 #include "platform/gdi/IconData.h"
 #include "platform/kernel/Path.h"
 #include "platform/registry/Registry.h"
-#include "platform/shell/Shell.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DesktopIsolation.h"

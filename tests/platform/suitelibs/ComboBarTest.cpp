@@ -3,8 +3,8 @@
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 

@@ -1,15 +1,15 @@
 // The tool-bar array in a real frame: adding bars, commands and updates, tool tips, visibility and the
 // state saved in the program's profile.
+#include "platform/suitelibs/ToolBarArray.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/kernel/Module.h"
-#include "platform/suitelibs/ToolBarArray.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAction>
-#include <QMainWindow>
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QMainWindow>
 #include <QToolBar>
 #include <QToolTip>
 

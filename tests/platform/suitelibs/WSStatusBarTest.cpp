@@ -1,6 +1,6 @@
 // The suite's status bar: indicator panes, the message pane, and the animation part's four operations.
-#include "platform/kernel/Module.h"
 #include "platform/suitelibs/WSStatusBar.h"
+#include "platform/kernel/Module.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 

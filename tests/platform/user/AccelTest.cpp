@@ -1,7 +1,7 @@
 // Accelerator tables: copying and creating them, loading from resources, and key presses in a frame
 // reaching their commands.
-#include "platform/kernel/Module.h"
 #include "platform/user/Accel.h"
+#include "platform/kernel/Module.h"
 #include "platform/user/FrameWnd.h"
 #include "platform/user/QtWindow.h"
 #include "tests/support/QtTestApp.h"

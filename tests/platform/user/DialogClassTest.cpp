@@ -7,9 +7,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QComboBox>
-#include <QWidget>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 

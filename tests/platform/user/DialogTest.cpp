@@ -8,9 +8,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QWidget>

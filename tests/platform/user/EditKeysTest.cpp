@@ -19,8 +19,8 @@ class EditKeysTest : public IsolatedTest {
 protected:
     void SetUp() override {
         EnsureQtTestApp();
-        m_hParent = CreateWindowEx(0, nullptr, "parent", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                                   nullptr, nullptr);
+        m_hParent = CreateWindowEx(0, nullptr, "parent", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                   nullptr, nullptr, nullptr);
         ASSERT_NE(m_hParent, nullptr);
         m_hEdit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 150, 20, m_hParent,
                                  reinterpret_cast<HMENU>(100), nullptr, nullptr);
@@ -44,14 +44,12 @@ TEST_F(EditKeysTest, SentAndPostedKeysType) {
         bool bPost;
         const char* pszAfter;
     } const steps[] = {
-        {WM_KEYDOWN, 'A', false, "a"},  // a letter key without Shift types its small letter
-        {WM_KEYDOWN, '7', true, "a7"},  // posted, it types when the loop delivers it
-        {WM_CHAR, 'X', false, "a7X"},   // a character types itself
-        {WM_KEYDOWN, VK_SPACE, false, "a7X "},
-        {WM_KEYDOWN, VK_BACK, false, "a7X"},
-        {WM_KEYDOWN, VK_HOME, false, "a7X"}, // moves without typing
-        {WM_CHAR, 'b', false, "ba7X"},
-        {WM_KEYUP, 'A', false, "ba7X"}, // a release types nothing
+        {WM_KEYDOWN, 'A', false, "a"}, // a letter key without Shift types its small letter
+        {WM_KEYDOWN, '7', true, "a7"}, // posted, it types when the loop delivers it
+        {WM_CHAR, 'X', false, "a7X"},  // a character types itself
+        {WM_KEYDOWN, VK_SPACE, false, "a7X "}, {WM_KEYDOWN, VK_BACK, false, "a7X"},
+        {WM_KEYDOWN, VK_HOME, false, "a7X"},                                   // moves without typing
+        {WM_CHAR, 'b', false, "ba7X"},         {WM_KEYUP, 'A', false, "ba7X"}, // a release types nothing
     };
     for (const auto& step : steps) {
         if (step.bPost) {

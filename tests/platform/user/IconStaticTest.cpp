@@ -1,8 +1,8 @@
 // The program's own icons and the icon static that shows one.
 #include "platform/kernel/Module.h"
+#include "platform/user/DialogControls.h"
 #include "platform/user/Icon.h"
 #include "platform/user/QtWindow.h"
-#include "platform/user/DialogControls.h"
 #include "platform/user/WinDialog.h"
 #include "platform/user/Wnd.h"
 #include "tests/support/QtTestApp.h"

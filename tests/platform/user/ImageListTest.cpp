@@ -1,8 +1,8 @@
 // Image lists: strips cut into images, the mask colour made transparent, icons scaled to the list,
 // removal, and drawing with the highlight blend onto a memory DC.
+#include "platform/user/ImageList.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/IconData.h"
-#include "platform/user/ImageList.h"
 
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,8 +1,8 @@
 // The list view and CListCtrl: columns, items and their states, the notifications to the parent, hit
 // tests and rectangles, label editing, owner drawing, and input that a subclass sees first.
 #include "platform/gdi/WinGdi.h"
-#include "platform/kernel/Module.h"
 #include "platform/gdi/WindowDC.h"
+#include "platform/kernel/Module.h"
 #include "platform/user/Accel.h"
 #include "platform/user/ListCtrl.h"
 #include "platform/user/QtWindow.h"

@@ -1,12 +1,12 @@
 // Menus: templates, editing by command and position, the frame's menu bar with its CCmdUI updates,
 // pop-up tracking, status-bar messages and idle updates of tool-bar buttons.
+#include "platform/user/Menu.h"
 #include "platform/classlib/WinThread.h"
 #include "platform/kernel/Module.h"
 #include "platform/suitelibs/StatusBar.h"
 #include "platform/suitelibs/ToolBar.h"
 #include "platform/user/Accel.h"
 #include "platform/user/FrameWnd.h"
-#include "platform/user/Menu.h"
 #include "platform/user/QtWindow.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
@@ -17,8 +17,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include <memory>
 #include <string>

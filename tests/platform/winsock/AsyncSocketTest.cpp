@@ -1,6 +1,6 @@
 // The asynchronous sockets' notification rules against servers on 127.0.0.1 that each test starts.
-#include "platform/user/WinUser.h"
 #include "platform/winsock/AsyncSocket.h"
+#include "platform/user/WinUser.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
