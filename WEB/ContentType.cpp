@@ -7,7 +7,7 @@
 #include "WEB/Url.h"
 #include "WEB/WebObject.h"
 #include "framework/OleBase/FilePrompts.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 
 #include <memory>
 

@@ -3,11 +3,11 @@
 
 #include "WEB/TransferDlg.h"
 #include "WEB/WebObject.h"
+#include "framework/Notify/TransferNotify.h"
 #include "framework/OleBase/SuiteText.h"
-#include "framework/OleBase/TransferNotify.h"
 #include "platform/classlib/Exception.h"
 #include "platform/classlib/File.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/Trace.h"
 #include "platform/user/MessageBox.h"

@@ -2,8 +2,8 @@
 #include "WEB/PageElement.h"
 
 #include "WEB/Url.h"
-#include "platform/classlib/WinApp.h"
-#include "platform/user/FrameWnd.h"
+#include "platform/docview/FrameWnd.h"
+#include "platform/docview/WinApp.h"
 
 CWnd* GetActiveWebView() {
     CWinApp* pApp = AfxGetApp();

@@ -3,9 +3,9 @@
 
 #include "WEB/WebObject.h"
 #include "framework/OleBase/RegistryKey.h"
-#include "platform/user/CommCtrl.h"
-#include "platform/user/DialogControls.h"
-#include "platform/user/WinDialog.h"
+#include "platform/commctrl/CommCtrl.h"
+#include "platform/dialog/DialogControls.h"
+#include "platform/dialog/WinDialog.h"
 #include "platform/user/WinUser.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include "framework/About/AboutDlg.h"
 #include "framework/OleBase/OleBaseFrame.h"
 #include "framework/OleBase/RegistryKey.h"
-#include "platform/classlib/SingleDocTemplate.h"
+#include "platform/docview/FrameWnd.h"
+#include "platform/docview/SingleDocTemplate.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/suitelibs/ComboBar.h"
 #include "platform/suitelibs/ToolBarState.h"
-#include "platform/user/FrameWnd.h"
 #include "platform/user/MessageBox.h"
 
 #include <iterator>

@@ -9,11 +9,11 @@
 #include "framework/OleBase/SchemeRegistration.h"
 #include "framework/OleBase/UrlSplitter.h"
 #include "platform/classlib/Archive.h"
-#include "platform/classlib/View.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/FrameWnd.h"
+#include "platform/docview/View.h"
+#include "platform/docview/WinApp.h"
 #include "platform/suitelibs/ComboBar.h"
 #include "platform/user/CmdUI.h"
-#include "platform/user/FrameWnd.h"
 #include "platform/user/MessageBox.h"
 
 #include <algorithm>

@@ -8,9 +8,9 @@
 #include "WEB/WebDoc.h"
 #include "framework/OleBase/OleBaseApp.h"
 #include "platform/classlib/File.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/FrameWnd.h"
+#include "platform/docview/WinApp.h"
 #include "platform/suitelibs/AniBar.h"
-#include "platform/user/FrameWnd.h"
 #include "platform/user/MessageBox.h"
 
 #include <algorithm>

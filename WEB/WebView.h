@@ -1,7 +1,7 @@
 // CWebView: the web browser's page view. A shell for now, which the browser's page view grows into.
 #pragma once
 
-#include "platform/classlib/View.h"
+#include "platform/docview/View.h"
 
 class CWebView : public CView {
     DECLARE_DYNCREATE(CWebView)

@@ -2,9 +2,9 @@
 #include "WEB/Url.h"
 #include "WEB/WebObject.h"
 #include "framework/OleBase/RegistryKey.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/commdlg/CommonDialogRecorder.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Path.h"
-#include "platform/user/CommonDialogRecorder.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/support/NginxServer.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/classlib/String.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 
 class CComponentCreatorApp : public CWinApp {
 public:

@@ -8,8 +8,8 @@
 #include "creator/ComponentUrlPage.h"
 #include "creator/NewComponentFile.h"
 #include "creator/res/CreatorResources.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/kernel/Module.h"
-#include "platform/user/Dialog.h"
 #include "platform/user/MessageBox.h"
 
 namespace {

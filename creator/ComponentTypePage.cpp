@@ -2,7 +2,7 @@
 #include "creator/ComponentTypePage.h"
 
 #include "creator/res/CreatorResources.h"
-#include "platform/user/Dialog.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/user/MessageBox.h"
 
 CComponentTypePage::CComponentTypePage(const CString& strNewFile)

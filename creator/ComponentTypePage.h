@@ -3,7 +3,7 @@
 
 #include "creator/ComponentType.h"
 #include "creator/ComponentWizardPage.h"
-#include "platform/user/DialogControls.h"
+#include "platform/dialog/DialogControls.h"
 
 #include <memory>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "creator/ComponentUrlPage.h"
 
 #include "creator/res/CreatorResources.h"
-#include "platform/user/Dialog.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/user/MessageBox.h"
 
 CComponentUrlPage::CComponentUrlPage(const CString& strNewFile, CComponentTypePage* pTypePage)

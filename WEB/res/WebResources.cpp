@@ -2,8 +2,8 @@
 #include "WEB/res/WebResources.h"
 
 #include "platform/classlib/StdIds.h"
-#include "platform/user/Accel.h"
-#include "platform/user/Menu.h"
+#include "platform/menu/Accel.h"
+#include "platform/menu/Menu.h"
 
 #include <iterator>
 

@@ -4,12 +4,12 @@
 #include "framework/About/LocaleInfo.h"
 #include "framework/About/ModifierState.h"
 #include "framework/OleBase/SuiteModule.h"
-#include "platform/classlib/DocTemplate.h"
-#include "platform/classlib/Document.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/DocTemplate.h"
+#include "platform/docview/Document.h"
+#include "platform/docview/FrameWnd.h"
+#include "platform/docview/WinApp.h"
 #include "platform/gdi/Icon.h"
 #include "platform/kernel/MemoryStatus.h"
-#include "platform/user/FrameWnd.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/classlib/String.h"
-#include "platform/user/AnimateCtrl.h"
-#include "platform/user/Dialog.h"
+#include "platform/commctrl/AnimateCtrl.h"
+#include "platform/dialog/Dialog.h"
 
 class CAboutDlg : public CDialog {
 public:

@@ -5,7 +5,7 @@
 #include "framework/OleBase/RegistryKey.h"
 #include "platform/classlib/Exception.h"
 #include "platform/classlib/File.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/Wnd.h"

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "platform/classlib/String.h"
+#include "platform/commctrl/ImageList.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/types/WinTypes.h"
-#include "platform/user/ImageList.h"
 
 class CFileIconCache {
 public:

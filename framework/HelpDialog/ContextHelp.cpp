@@ -1,8 +1,8 @@
 // CContextHelp: context help for dialogs and property pages.
 #include "framework/HelpDialog/ContextHelp.h"
 
-#include "platform/classlib/WinApp.h"
-#include "platform/user/Menu.h"
+#include "platform/docview/WinApp.h"
+#include "platform/menu/Menu.h"
 #include "platform/user/Wnd.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/HelpDialog/ContextHelp.h"
-#include "platform/user/Dialog.h"
+#include "platform/dialog/Dialog.h"
 
 class CHelpDialog : public CDialog {
 public:

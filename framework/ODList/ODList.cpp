@@ -1,8 +1,8 @@
 // CODList: the owner-drawn report list, its column alignments, item marks and bold rows.
 #include "framework/ODList/ODList.h"
 
-#include "platform/gdi/WindowDC.h"
 #include "platform/kernel/Trace.h"
+#include "platform/user/WindowDC.h"
 
 #include <algorithm>
 #include <cstring>

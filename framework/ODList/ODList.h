@@ -3,8 +3,8 @@
 // request to its owner, and hides its selection while it has no focus.
 #pragma once
 
+#include "platform/commctrl/ListCtrl.h"
 #include "platform/gdi/Font.h"
-#include "platform/user/ListCtrl.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // CAccelTable: a holder of one accelerator-table handle that it never destroys on its own.
 #pragma once
 
-#include "platform/user/Accel.h"
+#include "platform/menu/Accel.h"
 
 #include <memory>
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "framework/OleBase/SwissCheese.h"
+#include "platform/docview/FrameWnd.h"
 #include "platform/gdi/Region.h"
 #include "platform/suitelibs/ToolBarArray.h"
 #include "platform/suitelibs/WSStatusBar.h"
-#include "platform/user/FrameWnd.h"
 
 // The timer of the "SwissCheese" effect and its period.
 #define SWISSCHEESE_TIMER 26985

@@ -4,9 +4,9 @@
 #include "framework/OleBase/PathUtils.h"
 #include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/SuiteText.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/commdlg/FileDialog.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/FileSystem.h"
-#include "platform/user/FileDialog.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Wnd.h"
 

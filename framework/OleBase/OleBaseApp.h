@@ -4,7 +4,7 @@
 
 #include "framework/OleBase/SchemeRegistration.h"
 #include "platform/classlib/String.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/ole/OleTemplateServer.h"
 #include "platform/user/CmdTarget.h"
 

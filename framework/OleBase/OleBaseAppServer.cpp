@@ -6,13 +6,13 @@
 #include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/SuiteModule.h"
 #include "platform/classlib/AuxData.h"
-#include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/StdIds.h"
+#include "platform/docview/DocTemplate.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
+#include "platform/menu/Menu.h"
 #include "platform/ole/DesktopMirror.h"
 #include "platform/ole/OleRegistry.h"
-#include "platform/user/Menu.h"
 
 #include <cctype>
 #include <memory>

@@ -8,14 +8,14 @@
 #include "framework/OleBase/SuiteModule.h"
 #include "framework/OleBase/SuiteText.h"
 #include "framework/Summary/SummaryWnd.h"
-#include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/StdIds.h"
-#include "platform/classlib/View.h"
+#include "platform/commdlg/FileDialog.h"
+#include "platform/docview/DocTemplate.h"
+#include "platform/docview/FrameWnd.h"
+#include "platform/docview/View.h"
 #include "platform/ole/OleException.h"
 #include "platform/suitelibs/ToolBarArray.h"
 #include "platform/suitelibs/WSStatusBar.h"
-#include "platform/user/FileDialog.h"
-#include "platform/user/FrameWnd.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // a container. A shell for now: in-place activation across processes comes later.
 #pragma once
 
-#include "platform/user/FrameWnd.h"
+#include "platform/docview/FrameWnd.h"
 
 class COleBaseFrame : public CFrameWnd {
     DECLARE_DYNCREATE(COleBaseFrame)

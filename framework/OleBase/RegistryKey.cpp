@@ -2,7 +2,7 @@
 #include "framework/OleBase/RegistryKey.h"
 
 #include "framework/OleBase/SuiteModule.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
 

@@ -4,7 +4,7 @@
 #include "framework/OleBase/PathUtils.h"
 #include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/SuiteModule.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/sound/Sound.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/Wnd.h"

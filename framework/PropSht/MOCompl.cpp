@@ -1,9 +1,9 @@
 // MOCompl: its dialog template and the show/hide of the bars on apply.
 #include "framework/PropSht/MOCompl.h"
 
+#include "platform/dialog/WinDialog.h"
 #include "platform/kernel/Module.h"
 #include "platform/suitelibs/ToolBarArray.h"
-#include "platform/user/WinDialog.h"
 
 #include <iterator>
 

@@ -2,7 +2,7 @@
 #include "framework/PropSht/PropSheet.h"
 
 #include "framework/PropSht/PropSheetPage.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // CPropSheet: a modal property sheet of up to 20 pages over the system's property-sheet control.
 #pragma once
 
+#include "platform/commctrl/PropSheet.h"
 #include "platform/types/WinTypes.h"
-#include "platform/user/PropSheet.h"
 
 class CWnd;
 class CPropSheetPage;

@@ -2,9 +2,9 @@
 #include "framework/PropSht/PropSheetPage.h"
 
 #include "framework/PropSht/PropSheet.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/dialog/Dialog.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
-#include "platform/user/Dialog.h"
 
 #include <cstring>
 

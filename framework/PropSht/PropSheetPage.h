@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/HelpDialog/ContextHelp.h"
-#include "platform/user/PropSheet.h"
+#include "platform/commctrl/PropSheet.h"
 #include "platform/user/Wnd.h"
 
 class CDataExchange;

@@ -2,10 +2,10 @@
 #include "framework/PropSht/WizardPage.h"
 
 #include "framework/PropSht/WizardSheet.h"
-#include "platform/classlib/WinApp.h"
-#include "platform/gdi/PaintDC.h"
+#include "platform/dialog/Dialog.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
-#include "platform/user/Dialog.h"
+#include "platform/user/PaintDC.h"
 
 namespace {
 

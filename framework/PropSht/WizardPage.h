@@ -2,8 +2,8 @@
 #pragma once
 
 #include "framework/PropSht/PropSheetPage.h"
+#include "platform/dialog/DialogControls.h"
 #include "platform/gdi/WinGdi.h"
-#include "platform/user/DialogControls.h"
 
 class CWizardSheet;
 

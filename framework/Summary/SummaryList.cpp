@@ -1,7 +1,7 @@
 // CSummaryList: row operations on the owner-drawn report list.
 #include "framework/Summary/SummaryList.h"
 
-#include "platform/user/Accel.h"
+#include "platform/menu/Accel.h"
 
 BEGIN_MESSAGE_MAP(CSummaryList, CODList)
 ON_WM_CONTEXTMENU()

@@ -3,12 +3,12 @@
 
 #include "framework/OleBase/OleBaseDoc.h"
 #include "platform/classlib/File.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/gdi/Icon.h"
 #include "platform/kernel/FileSystem.h"
-#include "platform/user/Accel.h"
+#include "platform/menu/Accel.h"
+#include "platform/menu/Menu.h"
 #include "platform/user/KeyState.h"
-#include "platform/user/Menu.h"
 #include "platform/user/MessageBox.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "framework/About/LocaleInfo.h"
 #include "framework/FileIcons/FileIconCache.h"
 #include "framework/Summary/SummaryList.h"
-#include "platform/user/FrameWnd.h"
+#include "platform/docview/FrameWnd.h"
 
 // The pop-up menu's commands.
 #define ID_SUMMARY_OPEN 40000

@@ -1,7 +1,7 @@
 // CFolderBrowser: asks the user for a folder through the shell's folder browser.
 #include "framework/folder/FolderBrowser.h"
 
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/ole/Storage.h"
 #include "platform/user/MessageBox.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/classlib/String.h"
-#include "platform/user/FolderDialog.h"
+#include "platform/shell/FolderDialog.h"
 #include "platform/user/Wnd.h"
 
 class CFolderBrowser : public CWnd {

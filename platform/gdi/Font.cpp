@@ -1,8 +1,8 @@
 // CFont, CreateFontIndirect and the mapping of a LOGFONT to an installed face.
 #include "platform/gdi/Font.h"
 
+#include "platform/dialog/DialogManager.h"
 #include "platform/gdi/GdiData.h"
-#include "platform/user/DialogManager.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

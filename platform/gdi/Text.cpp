@@ -2,7 +2,7 @@
 #include "platform/gdi/DC.h"
 
 #include "platform/gdi/GdiData.h"
-#include "platform/user/QtText.h"
+#include "platform/qtbase/QtText.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

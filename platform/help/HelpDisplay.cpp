@@ -1,7 +1,7 @@
 // The help pop-up and the help window over Qt widgets.
-#include "platform/help/HelpDisplay.h"
+#include "platform/help/HelpDisplay_p.h"
 
-#include "platform/user/QtText.h"
+#include "platform/qtbase/QtText.h"
 
 #include <QApplication>
 #include <QCursor>

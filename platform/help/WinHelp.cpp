@@ -1,7 +1,7 @@
 // WinHelp over our own help files: checks the request, reports what is missing, then shows it.
 #include "platform/help/WinHelp.h"
 
-#include "platform/help/HelpDisplay.h"
+#include "platform/help/HelpDisplay_p.h"
 #include "platform/help/HelpFile.h"
 #include "platform/help/WinHelpRecorder.h"
 #include "platform/user/MessageBox.h"

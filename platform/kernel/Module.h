@@ -47,7 +47,7 @@ struct ORV_MENUTEMPLATE {
     int nItems;
 };
 
-struct ACCEL; // platform/user/Accel.h
+struct ACCEL; // platform/menu/Accel.h
 
 // An accelerator table by resource id.
 struct ORV_ACCELTABLE {

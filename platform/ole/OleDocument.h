@@ -1,7 +1,7 @@
 // COleDocument: a document that can keep its archive in the "Contents" stream of a compound file.
 #pragma once
 
-#include "platform/classlib/Document.h"
+#include "platform/docview/Document.h"
 #include "platform/ole/Storage.h"
 
 class COleDocument : public CDocument {

@@ -2,7 +2,7 @@
 #include "platform/ole/OleRegistry.h"
 
 #include "platform/classlib/String.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
 

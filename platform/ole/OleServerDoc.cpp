@@ -1,9 +1,9 @@
 // COleServerDoc: a server document.
 #include "platform/ole/OleServerDoc.h"
 
-#include "platform/classlib/View.h"
+#include "platform/docview/FrameWnd.h"
+#include "platform/docview/View.h"
 #include "platform/ole/OleTemplateServer.h"
-#include "platform/user/FrameWnd.h"
 #include "platform/user/WinUser.h"
 
 IMPLEMENT_DYNAMIC(COleServerDoc, COleDocument)

@@ -1,7 +1,7 @@
 // COleTemplateServer: template class factories and their registration.
 #include "platform/ole/OleTemplateServer.h"
 
-#include "platform/classlib/DocTemplate.h"
+#include "platform/docview/DocTemplate.h"
 #include "platform/kernel/Trace.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The Win32 registry functions over the SQLite file: key handles, paths and the Win32 result codes.
 #include "platform/registry/Registry.h"
 
-#include "platform/registry/RegistryDatabase.h"
+#include "platform/registry/RegistryDatabase_p.h"
 
 #include <sqlite3.h>
 

@@ -1,5 +1,5 @@
 // The SQLite file behind the registry: connection, schema, seeding and statement helpers.
-#include "platform/registry/RegistryDatabase.h"
+#include "platform/registry/RegistryDatabase_p.h"
 
 #include "platform/registry/Registry.h"
 

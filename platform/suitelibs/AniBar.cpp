@@ -1,7 +1,7 @@
 // The animated bar: the drawn animation on the right end of its QToolBar.
 #include "platform/suitelibs/AniBar.h"
 
-#include "platform/suitelibs/AnimationWidget.h"
+#include "platform/suitelibs/AnimationWidget_p.h"
 
 #include <QSizePolicy>
 #include <QToolBar>

@@ -1,5 +1,5 @@
 // Drawing the transfer animation: a globe whose highlight turns while the animation runs.
-#include "platform/suitelibs/AnimationWidget.h"
+#include "platform/suitelibs/AnimationWidget_p.h"
 
 #include <QPaintEvent>
 #include <QPainter>

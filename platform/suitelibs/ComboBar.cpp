@@ -1,7 +1,7 @@
 // The combo bar: a QLabel and an editable QComboBox on the bar's QToolBar.
 #include "platform/suitelibs/ComboBar.h"
 
-#include "platform/user/QtText.h"
+#include "platform/qtbase/QtText.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
-#include "platform/user/QtText.h"
+#include "platform/qtbase/QtText.h"
 #include "platform/user/QtWindow.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // CToolBar: the tool-bar library's bar of command buttons, the base of the combo and animated bars.
 #pragma once
 
-#include "platform/suitelibs/ControlBar.h"
+#include "platform/docview/ControlBar.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The set of a frame's bars and their state saved in the program's profile.
 #include "platform/suitelibs/ToolBarArray.h"
 
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Trace.h"
 #include "platform/user/QtWindow.h"
 

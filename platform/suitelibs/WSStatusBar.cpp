@@ -1,8 +1,8 @@
 // The suite's status bar: a progress bar and the drawn animation placed into two of its panes.
 #include "platform/suitelibs/WSStatusBar.h"
 
-#include "platform/suitelibs/AnimationWidget.h"
-#include "platform/user/QtText.h"
+#include "platform/qtbase/QtText.h"
+#include "platform/suitelibs/AnimationWidget_p.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
 // CWSStatusBar: the status-bar library's status bar, with a progress pane and an animation pane.
 #pragma once
 
-#include "platform/suitelibs/StatusBar.h"
+#include "platform/docview/StatusBar.h"
 
 class CAnimationWidget;
 class CWSStatusBar;

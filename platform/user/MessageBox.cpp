@@ -1,11 +1,11 @@
 // Message boxes: recorded for tests and the box log, else shown as a modal QMessageBox.
 #include "platform/user/MessageBox.h"
 
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
+#include "platform/qtbase/QtText.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "platform/user/QtText.h"
 #include "platform/user/QtWindow.h"
 #include "platform/user/Wnd.h"
 

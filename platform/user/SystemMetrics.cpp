@@ -1,6 +1,6 @@
 // GetSystemMetrics and SystemParametersInfo: the desktop's sizes and fonts as Qt knows them.
 #include "platform/gdi/WinGdi.h"
-#include "platform/user/QtText.h"
+#include "platform/qtbase/QtText.h"
 #include "platform/user/WinUser.h"
 
 #include <QApplication>

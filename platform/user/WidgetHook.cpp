@@ -1,8 +1,8 @@
 // Turns the Qt events of a window's widget into window messages, and gives foreign widgets a handle.
 #include "platform/user/WindowTable.h"
 
+#include "platform/qtbase/QtText.h"
 #include "platform/user/KeyState.h"
-#include "platform/user/QtText.h"
 
 #include <QApplication>
 #include <QCloseEvent>

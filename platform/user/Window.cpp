@@ -2,7 +2,7 @@
 #include "platform/user/WindowTable.h"
 
 #include "platform/kernel/Trace.h"
-#include "platform/user/QtText.h"
+#include "platform/qtbase/QtText.h"
 #include "platform/user/Wnd.h"
 
 #include <QApplication>

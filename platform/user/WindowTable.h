@@ -1,4 +1,5 @@
-// The platform's window records, window classes and per-thread message queues (internal to platform/user).
+// The platform's window records, window classes and per-thread message queues (for the platform's window
+// layers only: user, menu, dialog, common controls and the document/view classes).
 #pragma once
 
 #include "platform/classlib/String.h"

@@ -1,11 +1,11 @@
 // CWnd: attaching objects to windows, the window procedure through the message map, and the wrappers.
 #include "platform/user/Wnd.h"
 
-#include "platform/classlib/WinApp.h"
+#include "platform/dialog/WinDialog.h"
+#include "platform/docview/FrameWnd.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Trace.h"
-#include "platform/user/FrameWnd.h"
-#include "platform/user/Menu.h"
-#include "platform/user/WinDialog.h"
+#include "platform/menu/Menu.h"
 #include "platform/user/WindowTable.h"
 
 #include <QApplication>

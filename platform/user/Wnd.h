@@ -84,7 +84,7 @@ public:
     BOOL FlashWindow(BOOL bInvert);
     CWnd* GetLastActivePopup() const;
 
-    // Painting. GetDC's object lives until ReleaseDC (platform/gdi/WindowDC.h), which returns 1.
+    // Painting. GetDC's object lives until ReleaseDC (platform/user/WindowDC.h), which returns 1.
     CDC* GetDC();
     int ReleaseDC(CDC* pDC);
     void UpdateWindow();
@@ -123,7 +123,7 @@ public:
     int GetDlgCtrlID() const;
     BOOL IsChild(const CWnd* pWnd) const;
 
-    // The window's menu bar (platform/user/Menu.h). GetMenu answers null when it has none; SetMenu hands
+    // The window's menu bar (platform/menu/Menu.h). GetMenu answers null when it has none; SetMenu hands
     // the previous menu back to the caller, and null removes the bar.
     CMenu* GetMenu() const;
     BOOL SetMenu(CMenu* pMenu);

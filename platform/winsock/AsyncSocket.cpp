@@ -3,7 +3,7 @@
 
 #include "platform/kernel/Trace.h"
 #include "platform/user/WinUser.h"
-#include "platform/winsock/SocketTable.h"
+#include "platform/winsock/SocketTable_p.h"
 
 #include <cstring>
 #include <map>

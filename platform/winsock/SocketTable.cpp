@@ -1,5 +1,5 @@
 // Winsock-style sockets over non-blocking BSD sockets; one readiness thread posts their notifications.
-#include "platform/winsock/SocketTable.h"
+#include "platform/winsock/SocketTable_p.h"
 
 #include "platform/kernel/Trace.h"
 #include "platform/user/WinUser.h"

@@ -4,9 +4,9 @@
 #include "WEB/Url.h"
 #include "WEB/WebObject.h"
 #include "framework/OleBase/RegistryKey.h"
+#include "platform/commctrl/CommCtrl.h"
+#include "platform/commdlg/CommonDialogRecorder.h"
 #include "platform/kernel/Path.h"
-#include "platform/user/CommCtrl.h"
-#include "platform/user/CommonDialogRecorder.h"
 #include "platform/user/WinUser.h"
 
 #include "tests/support/QtTestApp.h"

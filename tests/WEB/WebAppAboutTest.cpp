@@ -1,12 +1,12 @@
 // The web browser's About command: the framework's About box, modally, titled with the browser's name.
 #include "WEB/WebApp.h"
 #include "platform/classlib/StdIds.h"
+#include "platform/dialog/WinDialog.h"
+#include "platform/docview/FrameWnd.h"
 #include "platform/gdi/Icon.h"
 #include "platform/kernel/Module.h"
-#include "platform/user/FrameWnd.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/QtWindow.h"
-#include "platform/user/WinDialog.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 

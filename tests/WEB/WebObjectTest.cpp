@@ -3,7 +3,7 @@
 #include "WEB/WebObject.h"
 #include "WEB/AuthorizationDlg.h"
 #include "WEB/Url.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/QtTestApp.h"

@@ -1,11 +1,11 @@
 // The component wizard driven through the real property sheet: Finish renames the new file and writes
 // the component, each page refuses what it must, and Cancel deletes the new file.
 #include "creator/ComponentCreatorApp.h"
+#include "platform/commctrl/PropSheet.h"
 #include "platform/kernel/Path.h"
 #include "platform/ole/Storage.h"
 #include "platform/registry/Registry.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "platform/user/PropSheet.h"
 #include "platform/user/WinUser.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"

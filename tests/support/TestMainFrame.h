@@ -2,11 +2,11 @@
 // document as its active view, set as the application's main window.
 #pragma once
 
-#include "platform/classlib/Document.h"
 #include "platform/classlib/Point.h"
-#include "platform/classlib/View.h"
-#include "platform/classlib/WinApp.h"
-#include "platform/user/FrameWnd.h"
+#include "platform/docview/Document.h"
+#include "platform/docview/FrameWnd.h"
+#include "platform/docview/View.h"
+#include "platform/docview/WinApp.h"
 
 class CTestMainFrame {
 public:

@@ -3,12 +3,12 @@
 #include "framework/HelpDialog/HelpDialog.h"
 #include "framework/folder/FolderBrowser.h"
 
+#include "platform/commdlg/CommonDialogRecorder.h"
+#include "platform/dialog/WinDialog.h"
 #include "platform/help/WinHelpRecorder.h"
 #include "platform/kernel/Module.h"
-#include "platform/user/CommonDialogRecorder.h"
-#include "platform/user/Menu.h"
+#include "platform/menu/Menu.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "platform/user/WinDialog.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 

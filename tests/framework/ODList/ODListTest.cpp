@@ -2,11 +2,11 @@
 // the right click on empty space, the hidden selection while unfocused, row drawing and dialog creation.
 #include "framework/ODList/ODList.h"
 
+#include "platform/dialog/WinDialog.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
 #include "platform/user/QtWindow.h"
-#include "platform/user/WinDialog.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 

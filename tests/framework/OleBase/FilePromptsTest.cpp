@@ -2,9 +2,9 @@
 #include "framework/OleBase/FilePrompts.h"
 
 #include "framework/OleBase/RegistryKey.h"
+#include "platform/commdlg/CommonDialogRecorder.h"
+#include "platform/commdlg/FileDialog.h"
 #include "platform/kernel/Path.h"
-#include "platform/user/CommonDialogRecorder.h"
-#include "platform/user/FileDialog.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/support/QtTestApp.h"

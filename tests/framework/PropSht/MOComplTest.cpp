@@ -2,10 +2,10 @@
 #include "framework/PropSht/MOCompl.h"
 #include "framework/PropSht/PropSheet.h"
 
-#include "platform/classlib/WinApp.h"
+#include "platform/dialog/WinDialog.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
 #include "platform/suitelibs/ToolBarArray.h"
-#include "platform/user/WinDialog.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -3,10 +3,10 @@
 #include "framework/PropSht/WizardPage.h"
 #include "framework/PropSht/WizardSheet.h"
 
-#include "platform/classlib/WinApp.h"
+#include "platform/dialog/Dialog.h"
+#include "platform/docview/WinApp.h"
 #include "platform/gdi/DC.h"
 #include "platform/kernel/Module.h"
-#include "platform/user/Dialog.h"
 #include "platform/user/QtWindow.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"

@@ -4,9 +4,9 @@
 #include "framework/PropSht/WizardPage.h"
 #include "framework/PropSht/WizardSheet.h"
 
-#include "platform/classlib/WinApp.h"
+#include "platform/dialog/Dialog.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
-#include "platform/user/Dialog.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,6 +1,6 @@
 // Regions: creation, combination, hit tests, and window shapes that the window owns.
 #include "platform/gdi/Region.h"
-#include "platform/user/FrameWnd.h"
+#include "platform/docview/FrameWnd.h"
 #include "platform/user/QtWindow.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,6 +1,6 @@
 // WinHelp requests: the recorder, missing files and topics reported by message box, and the displays.
 #include "platform/help/WinHelp.h"
-#include "platform/help/HelpDisplay.h"
+#include "platform/help/HelpDisplay_p.h"
 #include "platform/help/WinHelpRecorder.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"

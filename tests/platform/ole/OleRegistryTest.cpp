@@ -1,7 +1,7 @@
 // The server-class registration with its symbols and lists, the OLE start switches and the desktop
 // mirror's files and quoting.
 #include "platform/ole/OleRegistry.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
 #include "platform/ole/DesktopMirror.h"
 #include "platform/registry/Registry.h"

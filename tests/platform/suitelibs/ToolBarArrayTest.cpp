@@ -1,7 +1,7 @@
 // The tool-bar array in a real frame: adding bars, commands and updates, tool tips, visibility and the
 // state saved in the program's profile.
 #include "platform/suitelibs/ToolBarArray.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"

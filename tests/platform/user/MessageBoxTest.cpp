@@ -1,6 +1,6 @@
 // Message boxes through the recorder and the program-wide box log.
 #include "platform/user/MessageBox.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,6 +1,6 @@
 // Message maps: window-message dispatch, command routing frame/view/application, CCmdUI and notifications.
-#include "platform/classlib/WinApp.h"
-#include "platform/user/FrameWnd.h"
+#include "platform/docview/FrameWnd.h"
+#include "platform/docview/WinApp.h"
 #include "platform/user/Wnd.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,0 +1,237 @@
+// Accelerator tables in a handle table, their translation, and the key-press filter of frames.
+#include "platform/menu/Accel.h"
+
+#include "platform/docview/FrameWnd.h"
+#include "platform/kernel/Module.h"
+#include "platform/user/QtWindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct CAccelTable {
+    std::vector<ACCEL> entries;
+    bool bLoaded = false; // from a module: shared and kept
+};
+
+struct CAccelState {
+    std::mutex m_mutex;
+    std::unordered_map<HACCEL, CAccelTable> m_tables;
+    std::map<std::pair<HINSTANCE, UINT>, HACCEL> m_loaded;
+    uintptr_t m_nNext = 0x30000;
+};
+
+CAccelState& State() {
+    static CAccelState s_state;
+    return s_state;
+}
+
+HACCEL NewTable(CAccelState& state, std::vector<ACCEL> entries, bool bLoaded) {
+    HACCEL hAccel = reinterpret_cast<HACCEL>(state.m_nNext);
+    state.m_nNext += 4;
+    state.m_tables.emplace(hAccel, CAccelTable{std::move(entries), bLoaded});
+    return hAccel;
+}
+
+// The modifiers of the key press that the frame filter is translating; other callers read Qt's.
+thread_local const Qt::KeyboardModifiers* t_pModifiers = nullptr;
+
+Qt::KeyboardModifiers CurrentModifiers() {
+    return t_pModifiers != nullptr ? *t_pModifiers : QGuiApplication::queryKeyboardModifiers();
+}
+
+bool Matches(const ACCEL& accel, const MSG& msg, Qt::KeyboardModifiers modifiers) {
+    const bool bAlt = (modifiers & Qt::AltModifier) != 0;
+    if (accel.fVirt & FVIRTKEY) {
+        if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
+            return false;
+        return accel.key == msg.wParam &&
+               ((modifiers & Qt::ShiftModifier) != 0) == ((accel.fVirt & FSHIFT) != 0) &&
+               ((modifiers & Qt::ControlModifier) != 0) == ((accel.fVirt & FCONTROL) != 0) &&
+               bAlt == ((accel.fVirt & FALT) != 0);
+    }
+    if (msg.message != WM_CHAR && msg.message != WM_SYSCHAR)
+        return false;
+    return accel.key == msg.wParam && bAlt == ((accel.fVirt & FALT) != 0);
+}
+
+// Virtual keys of the keys that accelerators use; 0 for the others.
+UINT VirtualKeyOf(int nKey) {
+    if ((nKey >= Qt::Key_A && nKey <= Qt::Key_Z) || (nKey >= Qt::Key_0 && nKey <= Qt::Key_9))
+        return static_cast<UINT>(nKey);
+    if (nKey >= Qt::Key_F1 && nKey <= Qt::Key_F24)
+        return VK_F1 + static_cast<UINT>(nKey - Qt::Key_F1);
+    static const std::pair<int, UINT> kKeys[] = {
+        {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},       {Qt::Key_Return, VK_RETURN},
+        {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
+        {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+        {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
+        {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Insert, VK_INSERT},
+        {Qt::Key_Delete, VK_DELETE},
+    };
+    for (const auto& [nQtKey, nVirtual] : kKeys)
+        if (nQtKey == nKey)
+            return nVirtual;
+    return 0;
+}
+
+// Offers the key press to the accelerators of each frame from the receiver up to its top-level window.
+bool TranslateKeyPress(QObject* pReceiver, QKeyEvent* pKey) {
+    auto* pWidget = qobject_cast<QWidget*>(pReceiver);
+    if (pWidget == nullptr)
+        return false;
+    const Qt::KeyboardModifiers modifiers = pKey->modifiers();
+    const bool bAlt = (modifiers & Qt::AltModifier) != 0;
+    MSG keyMsg{nullptr,
+               bAlt ? static_cast<UINT>(WM_SYSKEYDOWN) : static_cast<UINT>(WM_KEYDOWN),
+               VirtualKeyOf(pKey->key()),
+               MAKELPARAM(1, bAlt ? 0x2000 : 0),
+               0,
+               {0, 0}};
+    const QByteArray text = pKey->text().toLatin1();
+    MSG charMsg{nullptr,
+                bAlt ? static_cast<UINT>(WM_SYSCHAR) : static_cast<UINT>(WM_CHAR),
+                text.size() == 1 ? static_cast<BYTE>(text[0]) : 0u,
+                keyMsg.lParam,
+                0,
+                {0, 0}};
+    for (QWidget* p = pWidget; p != nullptr; p = p->parentWidget()) {
+        HWND hWnd = HwndFromWidget(p);
+        auto* pFrame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hWnd));
+        if (pFrame != nullptr && pFrame->m_hAccelTable != nullptr) {
+            t_pModifiers = &modifiers;
+            keyMsg.hwnd = charMsg.hwnd = hWnd;
+            const bool bDone =
+                (keyMsg.wParam != 0 && TranslateAccelerator(hWnd, pFrame->m_hAccelTable, &keyMsg)) ||
+                (charMsg.wParam != 0 && TranslateAccelerator(hWnd, pFrame->m_hAccelTable, &charMsg));
+            t_pModifiers = nullptr;
+            if (bDone)
+                return true;
+        }
+        // Menus, dialogs and other top-level windows keep their keys, as in a modal loop.
+        if (p->isWindow())
+            break;
+    }
+    return false;
+}
+
+class CAccelFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
+        if (pEvent->type() != QEvent::KeyPress)
+            return false;
+        return TranslateKeyPress(pWatched, static_cast<QKeyEvent*>(pEvent));
+    }
+};
+
+} // namespace
+
+HACCEL LoadAccelerators(HINSTANCE hInstance, LPCSTR lpTableName) {
+    if (lpTableName == nullptr || !IS_INTRESOURCE(lpTableName)) {
+        // Tables are known by number only.
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    const UINT nID = static_cast<UINT>(reinterpret_cast<uintptr_t>(lpTableName));
+    const ORV_ACCELTABLE* pTable = FindAcceleratorTable(hInstance, nID);
+    if (pTable == nullptr)
+        return nullptr;
+    CAccelState& state = State();
+    std::lock_guard lock(state.m_mutex);
+    const auto key = std::make_pair(hInstance, nID);
+    if (auto it = state.m_loaded.find(key); it != state.m_loaded.end())
+        return it->second;
+    std::vector<ACCEL> entries;
+    if (pTable->pEntries != nullptr && pTable->nEntries > 0)
+        entries.assign(pTable->pEntries, pTable->pEntries + pTable->nEntries);
+    HACCEL hAccel = NewTable(state, std::move(entries), true);
+    state.m_loaded.emplace(key, hAccel);
+    return hAccel;
+}
+
+HACCEL CreateAcceleratorTable(LPACCEL paccel, int cAccel) {
+    if (paccel == nullptr || cAccel <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    CAccelState& state = State();
+    std::lock_guard lock(state.m_mutex);
+    return NewTable(state, std::vector<ACCEL>(paccel, paccel + cAccel), false);
+}
+
+BOOL DestroyAcceleratorTable(HACCEL hAccel) {
+    CAccelState& state = State();
+    std::lock_guard lock(state.m_mutex);
+    auto it = state.m_tables.find(hAccel);
+    if (it == state.m_tables.end()) {
+        SetLastError(ERROR_INVALID_ACCEL_HANDLE);
+        return FALSE;
+    }
+    // A loaded table is the module's; other users may hold the same handle.
+    if (it->second.bLoaded)
+        return FALSE;
+    state.m_tables.erase(it);
+    return TRUE;
+}
+
+int CopyAcceleratorTable(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries) {
+    CAccelState& state = State();
+    std::lock_guard lock(state.m_mutex);
+    auto it = state.m_tables.find(hAccelSrc);
+    if (it == state.m_tables.end()) {
+        SetLastError(ERROR_INVALID_ACCEL_HANDLE);
+        return 0;
+    }
+    const std::vector<ACCEL>& entries = it->second.entries;
+    if (lpAccelDst == nullptr)
+        return static_cast<int>(entries.size());
+    const int nCopy = std::clamp(cAccelEntries, 0, static_cast<int>(entries.size()));
+    std::copy_n(entries.begin(), nCopy, lpAccelDst);
+    return nCopy;
+}
+
+int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
+    if (lpMsg == nullptr || !IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    WORD nCmd = 0;
+    {
+        CAccelState& state = State();
+        std::lock_guard lock(state.m_mutex);
+        auto it = state.m_tables.find(hAccTable);
+        if (it == state.m_tables.end()) {
+            SetLastError(ERROR_INVALID_ACCEL_HANDLE);
+            return 0;
+        }
+        const Qt::KeyboardModifiers modifiers = CurrentModifiers();
+        auto match = std::find_if(it->second.entries.begin(), it->second.entries.end(),
+                                  [&](const ACCEL& accel) { return Matches(accel, *lpMsg, modifiers); });
+        if (match == it->second.entries.end())
+            return 0;
+        nCmd = match->cmd;
+    }
+    // The window's OnCommand runs the command only while its update handlers leave it enabled.
+    ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(nCmd, 1), 0);
+    return 1;
+}
+
+void AfxHookFrameAccelerators() {
+    static QPointer<CAccelFilter> s_pFilter;
+    if (s_pFilter != nullptr || qApp == nullptr)
+        return;
+    s_pFilter = new CAccelFilter(qApp);
+    qApp->installEventFilter(s_pFilter);
+}
