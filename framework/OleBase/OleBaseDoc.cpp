@@ -7,7 +7,6 @@
 #include "framework/OleBase/OleBaseSrvrItem.h"
 #include "framework/OleBase/SuiteModule.h"
 #include "framework/OleBase/SuiteText.h"
-#include "framework/Summary/SummaryWnd.h"
 #include "platform/classlib/StdIds.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/docview/DocTemplate.h"
@@ -18,6 +17,9 @@
 #include "platform/suitelibs/WSStatusBar.h"
 
 namespace {
+
+// Handed in by the summary window's unit with every window it makes.
+void (*g_pfnDestroySummaryWnd)(CSummaryWnd* pWnd) = nullptr;
 
 COleBaseApp* BaseApp() {
     return dynamic_cast<COleBaseApp*>(AfxGetApp());
@@ -55,10 +57,14 @@ COleBaseDoc::COleBaseDoc() {
 
 COleBaseDoc::~COleBaseDoc() {
     if (m_pSummaryWnd) {
-        CWnd* pSummary = m_pSummaryWnd;
-        pSummary->DestroyWindow();
+        if (g_pfnDestroySummaryWnd)
+            g_pfnDestroySummaryWnd(m_pSummaryWnd);
         m_pSummaryWnd = nullptr;
     }
+}
+
+void SetSummaryWndDestroyer(void (*pfnDestroy)(CSummaryWnd* pWnd)) {
+    g_pfnDestroySummaryWnd = pfnDestroy;
 }
 
 // --- Header ---------------------------------------------------------------------------------------------

@@ -124,3 +124,7 @@ public:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// How a document destroys its transfer summary window with itself. The summary window builds on the
+// document (framework/Summary), so it hands this in when one is made; before that no document has one.
+void SetSummaryWndDestroyer(void (*pfnDestroy)(CSummaryWnd* pWnd));

@@ -15,6 +15,12 @@
 
 namespace {
 
+// The document's end takes its summary window with it.
+void DestroySummaryWnd(CSummaryWnd* pWnd) {
+    CWnd* pSummary = pWnd;
+    pSummary->DestroyWindow();
+}
+
 CWnd* MainWindow() {
     CWinApp* pApp = AfxGetApp();
     return pApp ? pApp->m_pMainWnd : nullptr;
@@ -83,6 +89,7 @@ ON_COMMAND(ID_SUMMARY_RENAME, OnRename)
 END_MESSAGE_MAP()
 
 CSummaryWnd::CSummaryWnd() {
+    SetSummaryWndDestroyer(&DestroySummaryWnd);
     m_strClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, nullptr, nullptr,
                                      LoadIcon(nullptr, IDI_ASTERISK));
 }

@@ -2,10 +2,10 @@
 #include "platform/commdlg/FileDialog.h"
 
 #include "platform/commdlg/CommonDialogRecorder.h"
-#include "platform/docview/WinApp.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/Path.h"
 #include "platform/qtbase/QtText.h"
+#include "platform/user/AppState.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/QtWindow.h"
@@ -291,8 +291,8 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
 INT_PTR CFileDialog::DoModal() {
     if (m_pParentWnd)
         m_ofn.hwndOwner = m_pParentWnd->GetSafeHwnd();
-    else if (!m_ofn.hwndOwner && AfxGetApp() && AfxGetApp()->GetMainWnd())
-        m_ofn.hwndOwner = AfxGetApp()->GetMainWnd()->GetSafeHwnd();
+    else if (!m_ofn.hwndOwner && AfxGetMainWnd())
+        m_ofn.hwndOwner = AfxGetMainWnd()->GetSafeHwnd();
     BOOL bResult = m_bOpenFileDialog ? GetOpenFileName(&m_ofn) : GetSaveFileName(&m_ofn);
     return bResult ? IDOK : IDCANCEL;
 }

@@ -2,7 +2,7 @@
 #include "platform/commdlg/PrintDialog.h"
 
 #include "platform/commdlg/CommonDialogRecorder.h"
-#include "platform/docview/WinApp.h"
+#include "platform/user/AppState.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/QtWindow.h"
@@ -30,8 +30,8 @@ CPrintDialog::CPrintDialog(BOOL, DWORD dwFlags, CWnd* pParentWnd)
 
 INT_PTR CPrintDialog::DoModal() {
     CWnd* pParent = m_pParentWnd;
-    if (!pParent && AfxGetApp())
-        pParent = AfxGetApp()->m_pMainWnd;
+    if (!pParent)
+        pParent = AfxGetMainWnd();
     const HWND hOwner = pParent ? pParent->GetSafeHwnd() : nullptr;
 
     const bool bUnattended = AfxIsUnattendedRun() != FALSE;

@@ -2,8 +2,8 @@
 #include "platform/dialog/Dialog.h"
 
 #include "platform/dialog/DialogManager.h"
-#include "platform/docview/WinApp.h"
 #include "platform/kernel/Trace.h"
+#include "platform/user/AppState.h"
 #include "platform/user/MessageBox.h"
 
 #include <cerrno>
@@ -27,17 +27,14 @@ namespace {
 HWND ParentHandle(CWnd* pParentWnd) {
     if (pParentWnd)
         return pParentWnd->GetSafeHwnd();
-    CWinApp* pApp = AfxGetApp();
-    CWnd* pMain = pApp ? pApp->GetMainWnd() : nullptr;
+    CWnd* pMain = AfxGetMainWnd();
     return pMain ? pMain->GetSafeHwnd() : nullptr;
 }
 
 // The dialog that data exchange tells about a failure: the box is owned by it.
 void Complain(CDataExchange* pDX, LPCSTR lpszText) {
     HWND hOwner = pDX->m_pDlgWnd ? pDX->m_pDlgWnd->GetSafeHwnd() : nullptr;
-    CWinApp* pApp = AfxGetApp();
-    MessageBox(hOwner, lpszText, pApp && pApp->m_pszAppName ? pApp->m_pszAppName : "",
-               MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(hOwner, lpszText, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Edit controls get their text selected when they get the focus this way.

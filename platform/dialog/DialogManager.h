@@ -5,7 +5,6 @@
 #include "platform/dialog/WinDialog.h"
 
 class CWnd;
-class QFont;
 
 // Creates the dialog; pWndInit, when given, becomes the window's face before its first message (as
 // CWnd::CreateEx does). bModal dialogs are left hidden for AfxRunModalDialog.
@@ -18,9 +17,6 @@ INT_PTR AfxRunModalDialog(HWND hDlg, HWND hWndOwner);
 const ORV_DLGTEMPLATE* AfxFindDialogTemplate(HINSTANCE hInstance, LPCSTR lpTemplateName);
 // The window that owns a modal dialog of hWndParent: its top-level window.
 HWND AfxDialogOwner(HWND hWndParent);
-
-// The face a template's font name stands for, and the font itself at the point size.
-QFont AfxDialogFont(LPCSTR lpszFace, WORD wPointSize);
 
 // Registers the standard controls ("BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX") and the dialog
 // class; safe to call many times.

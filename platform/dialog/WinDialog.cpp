@@ -2,6 +2,7 @@
 // helpers.
 #include "platform/dialog/DialogManager.h"
 
+#include "platform/gdi/GdiData.h"
 #include "platform/kernel/Trace.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/WindowTable.h"
@@ -150,13 +151,6 @@ int MulDivRound(int a, int b, int c) {
     return c ? static_cast<int>((static_cast<long long>(a) * b + (c / 2)) / c) : 0;
 }
 
-int LogicalDpi() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        if (QScreen* pScreen = QGuiApplication::primaryScreen())
-            return static_cast<int>(pScreen->logicalDotsPerInchY() + 0.5);
-    return 96;
-}
-
 HWND FirstTabStop(HWND hDlg) {
     for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
         DWORD dw = GetWindowStyle(h);
@@ -180,23 +174,6 @@ void AfxRegisterStandardControls() {
         AfxRegisterWidgetClass(WC_DIALOG, &MakeDialogWidget, &DefDlgProc);
         AfxRegisterControlClasses();
     });
-}
-
-QFont AfxDialogFont(LPCSTR lpszFace, WORD wPointSize) {
-    CString strFace = lpszFace && *lpszFace ? lpszFace : "MS Sans Serif";
-    const char* pszFamily = strFace;
-    if (!strFace.CompareNoCase("MS Sans Serif") || !strFace.CompareNoCase("MS Shell Dlg") ||
-        !strFace.CompareNoCase("MS Shell Dlg 2") || !strFace.CompareNoCase("Arial") ||
-        !strFace.CompareNoCase("Helv") || !strFace.CompareNoCase("System"))
-        pszFamily = "Liberation Sans";
-    else if (!strFace.CompareNoCase("Courier New") || !strFace.CompareNoCase("Courier"))
-        pszFamily = "Liberation Mono";
-    else if (!strFace.CompareNoCase("Times New Roman"))
-        pszFamily = "Liberation Serif";
-    QFont font(QString::fromUtf8(pszFamily));
-    // Windows sizes a point font by LOGPIXELSY: height = points * dpi / 72, rounded.
-    font.setPixelSize(std::max(1, MulDivRound(wPointSize ? wPointSize : 8, LogicalDpi(), 72)));
-    return font;
 }
 
 SIZE AfxGetDialogBaseUnits(LPCSTR lpszFace, WORD wPointSize) {

@@ -36,15 +36,7 @@ typedef INT_PTR (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define DS_CENTER 0x0800L
 #define DS_CONTEXTHELP 0x2000L
 
-// Window data offsets.
-#define GWL_WNDPROC (-4)
-#define GWL_ID (-12)
-#define GWL_STYLE (-16)
-#define GWL_EXSTYLE (-20)
-#define GWL_USERDATA (-21)
-#define GWLP_WNDPROC (-4)
-#define GWLP_ID (-12)
-#define GWLP_USERDATA (-21)
+// Dialog window data offsets (WinUser.h has the window's own).
 #define DWL_MSGRESULT 0
 #define DWL_DLGPROC 8
 #define DWL_USER 16

@@ -35,6 +35,12 @@ bool IsDefaultRect(const RECT& rect) {
            rect.right == CFrameWnd::rectDefault.right && rect.bottom == CFrameWnd::rectDefault.bottom;
 }
 
+// The accelerator table of a window that is a frame; null for every other window.
+HACCEL FrameAccelerators(HWND hWnd) {
+    auto* pFrame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hWnd));
+    return pFrame != nullptr ? pFrame->m_hAccelTable : nullptr;
+}
+
 } // namespace
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -75,7 +81,7 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~WS_CHILD, x, y, cx, cy,
                   pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr, pContext))
         return FALSE;
-    AfxHookFrameAccelerators();
+    AfxHookFrameAccelerators(&FrameAccelerators);
     // A frame without a menu of that name simply has no menu bar.
     if (lpszMenuName != nullptr) {
         CWinApp* pApp = AfxGetApp();
@@ -227,6 +233,11 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
 
 void CFrameWnd::PostNcDestroy() {
     delete this;
+}
+
+void CFrameWnd::OnDescendantDestroyed(CWnd* pWnd) {
+    if (GetActiveView() == pWnd)
+        SetActiveView(nullptr, FALSE);
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {

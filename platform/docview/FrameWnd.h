@@ -94,6 +94,8 @@ protected:
     CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
     // Frames live on the heap and delete themselves after their window is gone.
     void PostNcDestroy() override;
+    // A destroyed view stops being the active one, so no command is routed to it.
+    void OnDescendantDestroyed(CWnd* pWnd) override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnClose();

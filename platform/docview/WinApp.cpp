@@ -23,6 +23,7 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) {
     if (g_pApp)
         TRACE("A second application object replaces the first\n");
     g_pApp = this;
+    AfxAppState() = CAppState{&m_pMainWnd, &m_pszAppName, &m_hInstance};
     if (lpszAppName && *lpszAppName) {
         m_strAppName = lpszAppName;
         m_bAppNameGiven = TRUE;
@@ -32,8 +33,10 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
-    if (g_pApp == this)
+    if (g_pApp == this) {
         g_pApp = nullptr;
+        AfxAppState() = CAppState{};
+    }
 }
 
 void CWinApp::SetExecutablePath(const CString& strPath) {
@@ -176,8 +179,4 @@ void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
 
 CWinApp* AfxGetApp() {
     return g_pApp;
-}
-
-LPCTSTR AfxGetAppName() {
-    return g_pApp && g_pApp->m_pszAppName ? g_pApp->m_pszAppName : "";
 }

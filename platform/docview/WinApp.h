@@ -5,6 +5,7 @@
 #include "platform/docview/WinThread.h"
 #include "platform/help/WinHelp.h"
 #include "platform/types/WinTypes.h"
+#include "platform/user/AppState.h"
 
 #include <memory>
 
@@ -106,7 +107,6 @@ protected:
 // The one application object of the process, or null before it is constructed.
 CWinApp* AfxGetApp();
 // The application name, or an empty text before the application object exists.
-LPCTSTR AfxGetAppName();
 // The program entry that every suite program's main calls: makes the QApplication (unless one exists),
 // builds the raw command line from argv and runs the application object's life cycle. Returns the
 // program's exit code: -1 when there is no application object or InitApplication fails.

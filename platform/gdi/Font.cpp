@@ -1,7 +1,7 @@
 // CFont, CreateFontIndirect and the mapping of a LOGFONT to an installed face.
 #include "platform/gdi/Font.h"
 
-#include "platform/dialog/DialogManager.h"
+#include "platform/classlib/String.h"
 #include "platform/gdi/GdiData.h"
 
 #include <QFontMetrics>
@@ -25,6 +25,10 @@ int ScreenDpi() {
     return 96;
 }
 
+int MulDivRound(int a, int b, int c) {
+    return c ? static_cast<int>((static_cast<long long>(a) * b + (c / 2)) / c) : 0;
+}
+
 void SetFaceName(LOGFONT& lf, const char* pszFace) {
     std::memset(lf.lfFaceName, 0, sizeof(lf.lfFaceName));
     if (pszFace)
@@ -37,6 +41,23 @@ std::string FaceName(const LOGFONT& lf) {
 }
 
 } // namespace
+
+QFont AfxDialogFont(LPCSTR lpszFace, WORD wPointSize) {
+    CString strFace = lpszFace && *lpszFace ? lpszFace : "MS Sans Serif";
+    const char* pszFamily = strFace;
+    if (!strFace.CompareNoCase("MS Sans Serif") || !strFace.CompareNoCase("MS Shell Dlg") ||
+        !strFace.CompareNoCase("MS Shell Dlg 2") || !strFace.CompareNoCase("Arial") ||
+        !strFace.CompareNoCase("Helv") || !strFace.CompareNoCase("System"))
+        pszFamily = "Liberation Sans";
+    else if (!strFace.CompareNoCase("Courier New") || !strFace.CompareNoCase("Courier"))
+        pszFamily = "Liberation Mono";
+    else if (!strFace.CompareNoCase("Times New Roman"))
+        pszFamily = "Liberation Serif";
+    QFont font(QString::fromUtf8(pszFamily));
+    // Windows sizes a point font by LOGPIXELSY: height = points * dpi / 72, rounded.
+    font.setPixelSize(std::max(1, MulDivRound(wPointSize ? wPointSize : 8, ScreenDpi(), 72)));
+    return font;
+}
 
 QFont AfxFontFromLogFont(const LOGFONT& lf) {
     std::string strFace = FaceName(lf);

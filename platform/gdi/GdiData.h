@@ -1,12 +1,14 @@
 // What GDI handles name inside the platform: the handle table and the bitmap, palette, font and DC data.
 #pragma once
 
+#include "platform/gdi/Region.h"
 #include "platform/gdi/WinGdi.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <functional>
 #include <memory>
@@ -49,6 +51,13 @@ public:
     DWORD GetObjectType() const override { return OBJ_BRUSH; }
     COLORREF m_crColor;
     bool m_bStock = false; // never deleted
+};
+
+class CRegionData : public CGdiData {
+public:
+    explicit CRegionData(QRegion region) : m_region(std::move(region)) {}
+    DWORD GetObjectType() const override { return OBJ_REGION; }
+    QRegion m_region;
 };
 
 class CFontData : public CGdiData {
@@ -106,6 +115,8 @@ std::shared_ptr<CDcData> LookupDC(HDC hdc);
 void SelectDefaultObjects(CDcData& dc);
 // The system's default GUI font, selected into every new DC.
 HFONT AfxDefaultGuiFont();
+// The face a dialog template's font name stands for, and the font itself at the point size.
+QFont AfxDialogFont(LPCSTR lpszFace, WORD wPointSize);
 // The installed face and size a LOGFONT stands for; needs a GUI application.
 QFont AfxFontFromLogFont(const LOGFONT& lf);
 // Runs fn with a painter on the DC's surface (its state restored afterwards); FALSE for an invalid DC

@@ -1,21 +1,12 @@
-// Regions as QRegion data behind GDI handles, and window shapes as widget masks.
+// Regions as QRegion data behind GDI handles.
 #include "platform/gdi/Region.h"
 
 #include "platform/gdi/GdiData.h"
-#include "platform/user/QtWindow.h"
 
 #include <QObject>
 #include <QRegion>
-#include <QWidget>
 
 namespace {
-
-class CRegionData : public CGdiData {
-public:
-    explicit CRegionData(QRegion region) : m_region(std::move(region)) {}
-    DWORD GetObjectType() const override { return OBJ_REGION; }
-    QRegion m_region;
-};
 
 std::shared_ptr<CRegionData> FindRegion(HRGN hRgn) {
     return CGdiHandleTable::FindAs<CRegionData>(hRgn);
@@ -38,24 +29,6 @@ int KindOf(const QRegion& region) {
     if (region.isEmpty())
         return NULLREGION;
     return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
-
-// The shape a window owns; a child object of the widget, so the region goes when the widget goes.
-class CWindowShape : public QObject {
-public:
-    explicit CWindowShape(QWidget* pWidget) : QObject(pWidget) { setObjectName(kName); }
-    ~CWindowShape() override { Replace(nullptr); }
-    void Replace(HRGN hRgn) {
-        if (m_hRgn && m_hRgn != hRgn)
-            ::DeleteObject(m_hRgn);
-        m_hRgn = hRgn;
-    }
-    HRGN m_hRgn = nullptr; // owned
-    static constexpr const char* kName = "orvWindowShape";
-};
-
-CWindowShape* FindShape(QWidget* pWidget) {
-    return pWidget->findChild<CWindowShape*>(CWindowShape::kName, Qt::FindDirectChildrenOnly);
 }
 
 } // namespace
@@ -147,39 +120,6 @@ int GetRgnBox(HRGN hrgn, LPRECT lprc) {
     else
         *lprc = RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
     return KindOf(pRgn->m_region);
-}
-
-int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw) {
-    QWidget* pWidget = WidgetFromHwnd(hWnd);
-    if (!pWidget)
-        return FALSE;
-    auto pRgn = FindRegion(hRgn);
-    if (hRgn && !pRgn)
-        return FALSE;
-    CWindowShape* pShape = FindShape(pWidget);
-    if (!pShape)
-        pShape = new CWindowShape(pWidget);
-    pShape->Replace(hRgn);
-    if (pRgn)
-        pWidget->setMask(pRgn->m_region);
-    else
-        pWidget->clearMask();
-    if (bRedraw)
-        pWidget->update();
-    return TRUE;
-}
-
-int GetWindowRgn(HWND hWnd, HRGN hRgn) {
-    QWidget* pWidget = WidgetFromHwnd(hWnd);
-    auto pDst = FindRegion(hRgn);
-    if (!pWidget || !pDst)
-        return ERROR;
-    CWindowShape* pShape = FindShape(pWidget);
-    auto pSrc = pShape ? FindRegion(pShape->m_hRgn) : nullptr;
-    if (!pSrc)
-        return ERROR;
-    pDst->m_region = pSrc->m_region;
-    return KindOf(pDst->m_region);
 }
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2) {

@@ -1,4 +1,4 @@
-// Regions: the Win32 region functions over QRegion, the class library's CRgn, and window shapes.
+// Regions: the Win32 region functions over QRegion and the class library's CRgn.
 #pragma once
 
 #include "platform/gdi/GdiObject.h"
@@ -37,13 +37,6 @@ BOOL PtInRegion(HRGN hrgn, int x, int y);
 BOOL EqualRgn(HRGN hrgn1, HRGN hrgn2);
 // The bounding rectangle; the kind of the region, or ERROR.
 int GetRgnBox(HRGN hrgn, LPRECT lprc);
-
-// Makes the region the window's shape (null: the whole window again). The window owns the region from
-// then on: it deletes the one it had and deletes this one when it is destroyed or given another. The
-// region is in window coordinates. Returns FALSE (and keeps the caller's region) for a bad window.
-int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw);
-// Copies the window's shape into hRgn; ERROR when the window has none.
-int GetWindowRgn(HWND hWnd, HRGN hRgn);
 
 class CRgn : public CGdiObject {
 public:

@@ -1,4 +1,5 @@
-// The raw command line built from argv, and the Windows rules for splitting one into argv.
+// The raw command line built from argv, the Windows rules for splitting one into argv, and the quoting
+// of one argument by those rules.
 #include "platform/kernel/CommandLine.h"
 
 #include "platform/kernel/Path.h"
@@ -24,7 +25,7 @@ bool IsHostPathArgument(const std::string& strArg) {
 
 } // namespace
 
-CString AfxBuildCommandLine(int argc, const char* const argv[]) {
+std::string AfxBuildCommandLine(int argc, const char* const argv[]) {
     std::string strLine;
     for (int i = 1; i < argc && argv != nullptr; ++i) {
         std::string strArg = argv[i] ? argv[i] : "";
@@ -41,7 +42,7 @@ CString AfxBuildCommandLine(int argc, const char* const argv[]) {
         else
             strLine += strArg;
     }
-    return CString(std::move(strLine));
+    return strLine;
 }
 
 std::vector<std::string> AfxSplitCommandLine(LPCSTR lpszCmdLine) {
@@ -107,4 +108,26 @@ std::vector<std::string> AfxSplitCommandLine(LPCSTR lpszCmdLine) {
         args.push_back(std::move(strArg));
     }
     return args;
+}
+
+std::string AfxQuoteCommandArgument(const std::string& strArg) {
+    std::string strOut = "\"";
+    size_t nSlashes = 0;
+    for (char ch : strArg) {
+        if (ch == '\\') {
+            ++nSlashes;
+            continue;
+        }
+        if (ch == '"') {
+            strOut.append(nSlashes * 2 + 1, '\\');
+        } else {
+            strOut.append(nSlashes, '\\');
+        }
+        nSlashes = 0;
+        strOut += ch;
+    }
+    // Backslashes before the closing quote are doubled so that the quote still closes.
+    strOut.append(nSlashes * 2, '\\');
+    strOut += '"';
+    return strOut;
 }

@@ -1,7 +1,6 @@
 // Accelerator tables in a handle table, their translation, and the key-press filter of frames.
 #include "platform/menu/Accel.h"
 
-#include "platform/docview/FrameWnd.h"
 #include "platform/kernel/Module.h"
 #include "platform/user/QtWindow.h"
 
@@ -84,6 +83,9 @@ UINT VirtualKeyOf(int nKey) {
     return 0;
 }
 
+// The frames' accelerator tables, as the frame layer looks them up.
+HACCEL (*g_pfnFrameAccelerators)(HWND hWnd) = nullptr;
+
 // Offers the key press to the accelerators of each frame from the receiver up to its top-level window.
 bool TranslateKeyPress(QObject* pReceiver, QKeyEvent* pKey) {
     auto* pWidget = qobject_cast<QWidget*>(pReceiver);
@@ -106,13 +108,12 @@ bool TranslateKeyPress(QObject* pReceiver, QKeyEvent* pKey) {
                 {0, 0}};
     for (QWidget* p = pWidget; p != nullptr; p = p->parentWidget()) {
         HWND hWnd = HwndFromWidget(p);
-        auto* pFrame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hWnd));
-        if (pFrame != nullptr && pFrame->m_hAccelTable != nullptr) {
+        const HACCEL hAccel = g_pfnFrameAccelerators != nullptr ? g_pfnFrameAccelerators(hWnd) : nullptr;
+        if (hAccel != nullptr) {
             t_pModifiers = &modifiers;
             keyMsg.hwnd = charMsg.hwnd = hWnd;
-            const bool bDone =
-                (keyMsg.wParam != 0 && TranslateAccelerator(hWnd, pFrame->m_hAccelTable, &keyMsg)) ||
-                (charMsg.wParam != 0 && TranslateAccelerator(hWnd, pFrame->m_hAccelTable, &charMsg));
+            const bool bDone = (keyMsg.wParam != 0 && TranslateAccelerator(hWnd, hAccel, &keyMsg)) ||
+                               (charMsg.wParam != 0 && TranslateAccelerator(hWnd, hAccel, &charMsg));
             t_pModifiers = nullptr;
             if (bDone)
                 return true;
@@ -228,7 +229,8 @@ int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
     return 1;
 }
 
-void AfxHookFrameAccelerators() {
+void AfxHookFrameAccelerators(HACCEL (*pfnFrameAccelerators)(HWND hWnd)) {
+    g_pfnFrameAccelerators = pfnFrameAccelerators;
     static QPointer<CAccelFilter> s_pFilter;
     if (s_pFilter != nullptr || qApp == nullptr)
         return;

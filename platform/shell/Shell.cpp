@@ -8,7 +8,6 @@
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Path.h"
 #include "platform/registry/Registry.h"
-#include "platform/sound/Sound.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 // The outside sound player: started without a shell, one at a time, stopped on request.
 #include "platform/sound/Sound.h"
 
+#include "platform/kernel/CommandLine.h"
 #include "platform/kernel/Path.h"
 #include "platform/kernel/Process.h"
 
@@ -39,28 +40,6 @@ void StopPlayer() {
 }
 
 } // namespace
-
-std::string AfxQuoteCommandArgument(const std::string& strArg) {
-    std::string strOut = "\"";
-    size_t nSlashes = 0;
-    for (char ch : strArg) {
-        if (ch == '\\') {
-            ++nSlashes;
-            continue;
-        }
-        if (ch == '"') {
-            strOut.append(nSlashes * 2 + 1, '\\');
-        } else {
-            strOut.append(nSlashes, '\\');
-        }
-        nSlashes = 0;
-        strOut += ch;
-    }
-    // Backslashes before the closing quote are doubled so that the quote still closes.
-    strOut.append(nSlashes * 2, '\\');
-    strOut += '"';
-    return strOut;
-}
 
 SoundProcessStarter AfxSetSoundProcessStarter(SoundProcessStarter fnStarter) {
     std::lock_guard<std::mutex> lock(g_soundMutex);

@@ -22,6 +22,3 @@ BOOL sndPlaySound(LPCSTR lpszSound, UINT fuSound);
 // function restores AfxCreateProcess. Returns the previous one.
 using SoundProcessStarter = std::function<BOOL(LPCSTR lpszCommandLine, DWORD* pdwProcessId)>;
 SoundProcessStarter AfxSetSoundProcessStarter(SoundProcessStarter fnStarter);
-
-// Puts one argument in double quotes by the rules AfxSplitCommandLine undoes.
-std::string AfxQuoteCommandArgument(const std::string& strArg);

@@ -1,7 +1,6 @@
 // The state of the modifier keys as of the input message being handled (GetKeyState).
 #pragma once
 
-#include "platform/menu/Accel.h" // the virtual-key codes
 #include "platform/user/WinUser.h"
 
 // For VK_SHIFT, VK_CONTROL and VK_MENU: the high bit set (a negative value) while the key is down;

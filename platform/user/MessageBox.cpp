@@ -1,10 +1,10 @@
 // Message boxes: recorded for tests and the box log, else shown as a modal QMessageBox.
 #include "platform/user/MessageBox.h"
 
-#include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
 #include "platform/qtbase/QtText.h"
+#include "platform/user/AppState.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/QtWindow.h"
 #include "platform/user/Wnd.h"
@@ -189,8 +189,8 @@ int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT /*nIDHelp*/) {
         }
     }
     HWND hWndOwner = nullptr;
-    if (CWinApp* pApp = AfxGetApp(); pApp != nullptr && pApp->m_pMainWnd != nullptr) {
-        hWndOwner = pApp->m_pMainWnd->GetSafeHwnd();
+    if (CWnd* pMainWnd = AfxGetMainWnd(); pMainWnd != nullptr) {
+        hWndOwner = pMainWnd->GetSafeHwnd();
         if (hWndOwner != nullptr && !IsWindowVisible(hWndOwner))
             hWndOwner = nullptr;
         if (hWndOwner != nullptr)

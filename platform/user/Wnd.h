@@ -168,6 +168,10 @@ protected:
     friend LRESULT AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
     friend void AfxWindowDestroyed(HWND hWnd, CWnd* pWnd);
 
+    // A window below this one is gone after its last message; pWnd was its face. Called on each
+    // ancestor, innermost first; a frame lets go of it as its active view.
+    virtual void OnDescendantDestroyed(CWnd* pWnd);
+
     DECLARE_MESSAGE_MAP()
 };
 

@@ -1,6 +1,7 @@
 // The raw command line built from argv, and Windows command-line splitting.
 #include "platform/kernel/CommandLine.h"
 
+#include "platform/classlib/String.h"
 #include "platform/kernel/Path.h"
 
 #include "tests/support/TestEnvironment.h"
@@ -82,6 +83,16 @@ TEST(CommandLineSplitTest, SplitsByWindowsRules) {
 TEST_F(CommandLineTest, QuotedArgumentWithBlanksSplitsBackToOneWord) {
     const CString strLine = "web " + Build({"/home/ann/My Pages/a.web", "x"});
     EXPECT_EQ(AfxSplitCommandLine(strLine), (Args{"web", "Z:\\home\\ann\\My Pages\\a.web", "x"}));
+}
+
+TEST_F(CommandLineTest, QuotingSurvivesQuotesAndBackslashes) {
+    for (const std::string& str : {std::string("a\"b"), std::string("c:\\x\\"), std::string("p\\\"q"),
+                                   std::string(""), std::string("plain")}) {
+        const std::vector<std::string> args =
+            AfxSplitCommandLine(("prog " + AfxQuoteCommandArgument(str)).c_str());
+        ASSERT_EQ(2u, args.size()) << str;
+        EXPECT_EQ(str, args[1]);
+    }
 }
 
 } // namespace

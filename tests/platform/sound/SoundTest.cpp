@@ -59,16 +59,6 @@ TEST_F(SoundTest, CommandLineQuotesTheFileAndUsesNoShell) {
     EXPECT_EQ(m_strFile, args[1]);
 }
 
-TEST_F(SoundTest, QuotingSurvivesQuotesAndBackslashes) {
-    for (const std::string& str : {std::string("a\"b"), std::string("c:\\x\\"), std::string("p\\\"q"),
-                                   std::string(""), std::string("plain")}) {
-        const std::vector<std::string> args =
-            AfxSplitCommandLine(("prog " + AfxQuoteCommandArgument(str)).c_str());
-        ASSERT_EQ(2u, args.size()) << str;
-        EXPECT_EQ(str, args[1]);
-    }
-}
-
 TEST_F(SoundTest, FallsBackToAplay) {
     std::vector<std::string> commands;
     AfxSetSoundProcessStarter([&](LPCSTR lpsz, DWORD*) {
