@@ -1,263 +1,17 @@
-// The list view "SysListView32": its window procedure, label editing and mouse and keyboard input. The
-// widget that holds the items and paints them is in ListViewWidget.cpp.
+// The list view "SysListView32": its window procedure, by message group. Label editing and mouse and
+// keyboard input are in ListViewInput.cpp; the widget that holds the items and paints them is in
+// ListViewWidget.cpp.
 //
 // The class procedure is the control's default handling: mouse, key and focus messages reach a
 // subclass's message map first and do their work here only when it passes them on.
 #include "platform/commctrl/ListView.h"
 
 #include "platform/commctrl/ListViewWidget_p.h"
-#include "platform/dialog/DialogManager.h"
 #include "platform/dialog/WinDialog.h"
-#include "platform/menu/Accel.h"
-#include "platform/user/KeyState.h"
 
 #include <QPointer>
 
 #include <algorithm>
-
-namespace orvlistview {
-
-// --- Label editing ----------------------------------------------------------------------------------
-
-namespace {
-
-CListViewWidget* ListFromEdit(HWND hEdit) {
-    HWND hList = GetParent(hEdit);
-    auto* pList = hList ? dynamic_cast<CListViewWidget*>(WidgetFromHwnd(hList)) : nullptr;
-    return pList && pList->m_hEdit == hEdit ? pList : nullptr;
-}
-
-} // namespace
-
-LRESULT EditLabelProc(HWND hEdit, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-    CListViewWidget* pList = ListFromEdit(hEdit);
-    if (!pList)
-        return DefWindowProc(hEdit, nMsg, wParam, lParam);
-    const WNDPROC pfnEdit = pList->m_pfnEditProc;
-    switch (nMsg) {
-    case WM_KEYDOWN:
-        if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-            pList->EndEdit(wParam == VK_RETURN);
-            return 0;
-        }
-        break;
-    case WM_KILLFOCUS: {
-        const LRESULT lResult = CallWindowProc(pfnEdit, hEdit, nMsg, wParam, lParam);
-        pList->EndEdit(true);
-        return lResult;
-    }
-    default:
-        break;
-    }
-    return CallWindowProc(pfnEdit, hEdit, nMsg, wParam, lParam);
-}
-
-HWND CListViewWidget::EditLabel(int i) {
-    if (m_hEdit)
-        EndEdit(true);
-    HWND hWnd = Hwnd();
-    if (!Valid(i) || !hWnd)
-        return nullptr;
-    EnsureVisible(i, FALSE);
-    SetFocus(hWnd);
-    QRect rc = ItemRect(i, LVIR_LABEL);
-    rc.setWidth(std::max(rc.width(), StringWidth(ItemText(i, 0)) + 4 * kLabelMargin + 8));
-    if (IsReport())
-        rc.setWidth(std::min(rc.width(), std::max(20, Body().right() - rc.left())));
-    const CString strText = ItemText(i, 0);
-    HWND hEdit = CreateWindowEx(
-        0, "EDIT", strText, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, rc.left(), rc.top(),
-        rc.width(), std::max(rc.height(), fontMetrics().height() + 4), hWnd, nullptr, nullptr, nullptr);
-    if (!hEdit)
-        return nullptr;
-    m_hEdit = hEdit;
-    m_nEditItem = i;
-    m_pfnEditProc = SetWindowProc(hEdit, &EditLabelProc);
-    // The parent sees the editor already in place and may refuse it.
-    NMLVDISPINFO nm{};
-    nm.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
-    nm.item.iItem = i;
-    CString strCopy = strText;
-    nm.item.pszText = strCopy.GetBuffer(strCopy.GetLength() + 1);
-    nm.item.cchTextMax = strCopy.GetLength() + 1;
-    nm.item.lParam = m_items[static_cast<size_t>(i)].lParam;
-    nm.item.state = m_items[static_cast<size_t>(i)].state;
-    nm.item.stateMask = 0xFFFFFFFFu;
-    const LRESULT lRefused = Notify(LVN_BEGINLABELEDIT, &nm.hdr);
-    strCopy.ReleaseBuffer();
-    if (m_hEdit != hEdit)
-        return nullptr;
-    if (lRefused) {
-        m_hEdit = nullptr;
-        m_nEditItem = -1;
-        DestroyWindow(hEdit);
-        return nullptr;
-    }
-    SendMessage(hEdit, EM_SETSEL, 0, -1);
-    SetFocus(hEdit);
-    return hEdit;
-}
-
-void CListViewWidget::EndEdit(bool bSave) {
-    HWND hEdit = m_hEdit;
-    if (!hEdit)
-        return;
-    const int i = m_nEditItem;
-    m_hEdit = nullptr;
-    m_nEditItem = -1;
-    CString strText;
-    const int nLength = GetWindowTextLength(hEdit);
-    GetWindowText(hEdit, strText.GetBuffer(nLength + 1), nLength + 1);
-    strText.ReleaseBuffer();
-    HWND hWnd = Hwnd();
-    if (GetFocus() == hEdit && hWnd)
-        SetFocus(hWnd);
-    NMLVDISPINFO nm{};
-    nm.item.mask = LVIF_TEXT | LVIF_PARAM;
-    nm.item.iItem = i;
-    nm.item.lParam = Valid(i) ? m_items[static_cast<size_t>(i)].lParam : 0;
-    if (bSave) {
-        nm.item.pszText = strText.GetBuffer(strText.GetLength() + 1);
-        nm.item.cchTextMax = strText.GetLength() + 1;
-    }
-    QPointer<CListViewWidget> pThis(this);
-    const LRESULT lAccept = Notify(LVN_ENDLABELEDIT, &nm.hdr);
-    if (bSave)
-        strText.ReleaseBuffer();
-    if (IsWindow(hEdit))
-        DestroyWindow(hEdit);
-    if (pThis && bSave && lAccept && Valid(i))
-        SetItemText(i, 0, strText);
-}
-
-// --- Input ------------------------------------------------------------------------------------------
-
-void CListViewWidget::SelectOnly(int i) {
-    for (int j = 0; j < Count(); ++j)
-        if (j != i && (m_items[static_cast<size_t>(j)].state & LVIS_SELECTED))
-            ChangeState(j, 0, LVIS_SELECTED);
-    if (Valid(i))
-        ChangeState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-}
-
-void CListViewWidget::MoveFocusTo(int i, bool bShift, bool bControl) {
-    if (!Valid(i))
-        return;
-    const bool bMulti = !(Style() & LVS_SINGLESEL);
-    if (bShift && bMulti && Valid(m_nAnchor)) {
-        const int nLow = std::min(m_nAnchor, i), nHigh = std::max(m_nAnchor, i);
-        for (int j = 0; j < Count(); ++j)
-            ChangeState(j, (j >= nLow && j <= nHigh) ? LVIS_SELECTED : 0, LVIS_SELECTED);
-        ChangeState(i, LVIS_FOCUSED, LVIS_FOCUSED);
-    } else if (bControl && bMulti) {
-        ChangeState(i, LVIS_FOCUSED, LVIS_FOCUSED);
-    } else {
-        SelectOnly(i);
-        m_nAnchor = i;
-    }
-    EnsureVisible(i, FALSE);
-}
-
-void CListViewWidget::OnButtonDown(UINT nFlags, POINT pt, bool bRight) {
-    HWND hWnd = Hwnd();
-    if (m_hEdit)
-        EndEdit(true);
-    if (hWnd && GetFocus() != hWnd)
-        SetFocus(hWnd);
-    LVHITTESTINFO info{};
-    info.pt = pt;
-    const int i = HitTest(&info);
-    const bool bMulti = !(Style() & LVS_SINGLESEL);
-    if (bRight) {
-        // A right click keeps a selection it lands in.
-        if (Valid(i) && !(m_items[static_cast<size_t>(i)].state & LVIS_SELECTED)) {
-            SelectOnly(i);
-            m_nAnchor = i;
-        } else if (Valid(i)) {
-            ChangeState(i, LVIS_FOCUSED, LVIS_FOCUSED);
-        }
-        return;
-    }
-    if (!Valid(i)) {
-        if (!(nFlags & (MK_CONTROL | MK_SHIFT)))
-            SelectOnly(-1);
-        return;
-    }
-    if ((nFlags & MK_CONTROL) && bMulti) {
-        const UINT state = m_items[static_cast<size_t>(i)].state;
-        ChangeState(i, (state ^ LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        m_nAnchor = i;
-    } else {
-        MoveFocusTo(i, (nFlags & MK_SHIFT) != 0, false);
-    }
-}
-
-void CListViewWidget::OnKeyDown(UINT nVKey) {
-    const int iFocus = FocusedItem();
-    const bool bShift = GetKeyState(VK_SHIFT) < 0;
-    const bool bControl = GetKeyState(VK_CONTROL) < 0;
-    const UINT nView = View();
-    const int nLine = (nView == LVS_ICON || nView == LVS_SMALLICON) ? PerLine() : 1;
-    const int nColumn = nView == LVS_LIST ? PerLine() : 1;
-    const int nPage = std::max(1, IsReport() ? CountPerPage() - 1 : nView == LVS_LIST ? PerLine() : nLine);
-    int iNew = -1;
-    switch (nVKey) {
-    case VK_UP:
-        iNew = iFocus < 0 ? 0 : std::max(0, iFocus - nLine);
-        break;
-    case VK_DOWN:
-        iNew = iFocus < 0 ? 0 : std::min(Count() - 1, iFocus + nLine);
-        break;
-    case VK_LEFT:
-        if (!IsReport())
-            iNew = iFocus < 0 ? 0 : std::max(0, iFocus - nColumn);
-        else
-            Scroll(-8, 0);
-        break;
-    case VK_RIGHT:
-        if (!IsReport())
-            iNew = iFocus < 0 ? 0 : std::min(Count() - 1, iFocus + nColumn);
-        else
-            Scroll(8, 0);
-        break;
-    case VK_HOME:
-        iNew = 0;
-        break;
-    case VK_END:
-        iNew = Count() - 1;
-        break;
-    case VK_PRIOR:
-        iNew = iFocus < 0 ? 0 : std::max(0, iFocus - nPage);
-        break;
-    case VK_NEXT:
-        iNew = iFocus < 0 ? 0 : std::min(Count() - 1, iFocus + nPage);
-        break;
-    case VK_SPACE:
-        if (Valid(iFocus)) {
-            if (bControl && !(Style() & LVS_SINGLESEL))
-                ChangeState(iFocus, m_items[static_cast<size_t>(iFocus)].state ^ LVIS_SELECTED,
-                            LVIS_SELECTED);
-            else
-                ChangeState(iFocus, LVIS_SELECTED, LVIS_SELECTED);
-        }
-        return;
-    case VK_RETURN: {
-        NMHDR nm{};
-        Notify(NM_RETURN, &nm);
-        return;
-    }
-    case VK_F2:
-        if ((Style() & LVS_EDITLABELS) && Valid(iFocus))
-            EditLabel(iFocus);
-        return;
-    default:
-        return;
-    }
-    if (Valid(iNew))
-        MoveFocusTo(iNew, bShift, bControl);
-}
-
-} // namespace orvlistview
 
 namespace {
 
@@ -307,19 +61,10 @@ POINT PointOf(LPARAM lParam) {
     return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
 }
 
-LRESULT ListViewProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-    auto* pList = dynamic_cast<CListViewWidget*>(WidgetFromHwnd(hWnd));
-    if (!pList)
-        return DefWindowProc(hWnd, nMsg, wParam, lParam);
-    QPointer<CListViewWidget> pGuard(pList);
-    pList->SyncStyle();
-    const bool bMouse = nMsg == WM_MOUSEMOVE || (nMsg >= WM_LBUTTONDOWN && nMsg <= WM_MBUTTONUP);
-    if (bMouse && !IsWindowEnabled(hWnd))
-        return 0;
-    const int iParam = static_cast<int>(static_cast<INT_PTR>(wParam));
+// The columns.
+LRESULT OnListViewColumns(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, CListViewWidget* pList,
+                          int iParam) {
     switch (nMsg) {
-    case LVM_GETITEMCOUNT:
-        return pList->Count();
     case LVM_INSERTCOLUMN:
         return pList->InsertColumn(iParam, reinterpret_cast<const LVCOLUMN*>(lParam));
     case LVM_DELETECOLUMN:
@@ -336,6 +81,17 @@ LRESULT ListViewProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
                    : 0;
     case LVM_SETCOLUMNWIDTH:
         return pList->SetColumnWidth(iParam, static_cast<SHORT>(LOWORD(lParam)));
+    default:
+        return DefWindowProc(hWnd, nMsg, wParam, lParam);
+    }
+}
+
+// The items: their count, insertion and deletion, texts, states and the search for the next one.
+LRESULT OnListViewItems(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, CListViewWidget* pList,
+                        int iParam) {
+    switch (nMsg) {
+    case LVM_GETITEMCOUNT:
+        return pList->Count();
     case LVM_INSERTITEM:
         return pList->InsertItem(reinterpret_cast<const LVITEM*>(lParam));
     case LVM_DELETEITEM:
@@ -362,6 +118,15 @@ LRESULT ListViewProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     }
     case LVM_GETNEXTITEM:
         return pList->GetNextItem(iParam, LOWORD(lParam));
+    default:
+        return DefWindowProc(hWnd, nMsg, wParam, lParam);
+    }
+}
+
+// Places and sizes: hit tests, item rectangles, scrolling and redrawing.
+LRESULT OnListViewGeometry(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, CListViewWidget* pList,
+                           int iParam) {
+    switch (nMsg) {
     case LVM_HITTEST: {
         auto* pInfo = reinterpret_cast<LVHITTESTINFO*>(lParam);
         return pInfo ? pList->HitTest(pInfo) : -1;
@@ -401,6 +166,15 @@ LRESULT ListViewProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
         return pList->TopIndex();
     case LVM_GETCOUNTPERPAGE:
         return pList->CountPerPage();
+    default:
+        return DefWindowProc(hWnd, nMsg, wParam, lParam);
+    }
+}
+
+// The image lists and the label editor.
+LRESULT OnListViewImagesAndLabels(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, CListViewWidget* pList,
+                                  int iParam) {
+    switch (nMsg) {
     case LVM_SETIMAGELIST: {
         if (wParam > LVSIL_STATE)
             return 0;
@@ -423,6 +197,14 @@ LRESULT ListViewProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     case LVM_CANCELEDITLABEL:
         pList->EndEdit(false);
         return 0;
+    default:
+        return DefWindowProc(hWnd, nMsg, wParam, lParam);
+    }
+}
+
+// The colours of the background and the text.
+LRESULT OnListViewColours(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, CListViewWidget* pList) {
+    switch (nMsg) {
     case LVM_GETBKCOLOR:
         return pList->m_crBk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : pList->m_crBk;
     case LVM_SETBKCOLOR:
@@ -441,6 +223,16 @@ LRESULT ListViewProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
         pList->m_crTextBk = static_cast<COLORREF>(lParam);
         pList->update();
         return TRUE;
+    default:
+        return DefWindowProc(hWnd, nMsg, wParam, lParam);
+    }
+}
+
+// Mouse input: clicks and double clicks of both buttons become notifications, a right click a
+// context menu.
+LRESULT OnListViewMouse(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, CListViewWidget* pList,
+                        const QPointer<CListViewWidget>& pGuard) {
+    switch (nMsg) {
     case WM_LBUTTONDOWN:
         pList->m_bLeftDown = true;
         pList->OnButtonDown(static_cast<UINT>(wParam), PointOf(lParam), false);
@@ -487,6 +279,15 @@ LRESULT ListViewProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
         if (HWND hParent = GetParent(hWnd))
             SendMessage(hParent, WM_CONTEXTMENU, wParam, lParam);
         return 0;
+    default:
+        return DefWindowProc(hWnd, nMsg, wParam, lParam);
+    }
+}
+
+// Keys and focus.
+LRESULT OnListViewKeysAndFocus(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, CListViewWidget* pList,
+                               const QPointer<CListViewWidget>& pGuard) {
+    switch (nMsg) {
     case WM_KEYDOWN: {
         // In a dialog, Enter, Esc and Tab are the dialog's keys and never reach the list.
         if ((wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB) && InDialog(hWnd))
@@ -513,6 +314,21 @@ LRESULT ListViewProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
         pList->Notify(NM_KILLFOCUS, &nm);
         return 0;
     }
+    default:
+        return DefWindowProc(hWnd, nMsg, wParam, lParam);
+    }
+}
+LRESULT ListViewProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    auto* pList = dynamic_cast<CListViewWidget*>(WidgetFromHwnd(hWnd));
+    if (!pList)
+        return DefWindowProc(hWnd, nMsg, wParam, lParam);
+    QPointer<CListViewWidget> pGuard(pList);
+    pList->SyncStyle();
+    const bool bMouse = nMsg == WM_MOUSEMOVE || (nMsg >= WM_LBUTTONDOWN && nMsg <= WM_MBUTTONUP);
+    if (bMouse && !IsWindowEnabled(hWnd))
+        return 0;
+    const int iParam = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (nMsg) {
     case WM_DESTROY:
         // The editor goes with the list, unheard; the owner still frees what the items hold.
         pList->m_hEdit = nullptr;
@@ -527,11 +343,65 @@ LRESULT ListViewProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
             pList->m_nEditItem = -1;
         }
         return DefWindowProc(hWnd, nMsg, wParam, lParam);
+    case LVM_INSERTCOLUMN:
+    case LVM_DELETECOLUMN:
+    case LVM_GETCOLUMN:
+    case LVM_SETCOLUMN:
+    case LVM_GETCOLUMNWIDTH:
+    case LVM_SETCOLUMNWIDTH:
+        return OnListViewColumns(hWnd, nMsg, wParam, lParam, pList, iParam);
+    case LVM_GETITEMCOUNT:
+    case LVM_INSERTITEM:
+    case LVM_DELETEITEM:
+    case LVM_DELETEALLITEMS:
+    case LVM_GETITEM:
+    case LVM_SETITEM:
+    case LVM_GETITEMTEXT:
+    case LVM_SETITEMTEXT:
+    case LVM_GETITEMSTATE:
+    case LVM_SETITEMSTATE:
+    case LVM_GETNEXTITEM:
+        return OnListViewItems(hWnd, nMsg, wParam, lParam, pList, iParam);
+    case LVM_HITTEST:
+    case LVM_GETITEMRECT:
+    case LVM_GETITEMPOSITION:
+    case LVM_GETSTRINGWIDTH:
+    case LVM_ENSUREVISIBLE:
+    case LVM_SCROLL:
+    case LVM_REDRAWITEMS:
+    case LVM_UPDATE:
+    case LVM_GETTOPINDEX:
+    case LVM_GETCOUNTPERPAGE:
+        return OnListViewGeometry(hWnd, nMsg, wParam, lParam, pList, iParam);
+    case LVM_SETIMAGELIST:
+    case LVM_GETIMAGELIST:
+    case LVM_EDITLABEL:
+    case LVM_GETEDITCONTROL:
+    case LVM_CANCELEDITLABEL:
+        return OnListViewImagesAndLabels(hWnd, nMsg, wParam, lParam, pList, iParam);
+    case LVM_GETBKCOLOR:
+    case LVM_SETBKCOLOR:
+    case LVM_GETTEXTCOLOR:
+    case LVM_SETTEXTCOLOR:
+    case LVM_GETTEXTBKCOLOR:
+    case LVM_SETTEXTBKCOLOR:
+        return OnListViewColours(hWnd, nMsg, wParam, lParam, pList);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_CONTEXTMENU:
+        return OnListViewMouse(hWnd, nMsg, wParam, lParam, pList, pGuard);
+    case WM_KEYDOWN:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        return OnListViewKeysAndFocus(hWnd, nMsg, wParam, lParam, pList, pGuard);
     default:
         return DefWindowProc(hWnd, nMsg, wParam, lParam);
     }
 }
-
 } // namespace
 
 void AfxRegisterListViewClass() {

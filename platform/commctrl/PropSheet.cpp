@@ -1,6 +1,9 @@
 // The property-sheet control on Qt: a sheet window with a tab bar (or wizard buttons), page dialogs
-// made on first show, and the PSN_ notifications with their DWL_MSGRESULT answers.
+// made on first show, and the PSN_ notifications with their DWL_MSGRESULT answers. The page handles are
+// in PropSheetPages.cpp.
 #include "platform/commctrl/PropSheet.h"
+
+#include "platform/commctrl/PropSheet_p.h"
 
 #include "platform/classlib/String.h"
 #include "platform/dialog/DialogManager.h"
@@ -24,18 +27,7 @@
 #include <set>
 #include <vector>
 
-struct OrvPropSheetPageHandle {
-    PROPSHEETPAGE psp;
-    const ORV_DLGTEMPLATE* pTemplate = nullptr;
-    bool bInUse = false;
-};
-
 namespace {
-
-// Page records by handle value; values count up and are never reused.
-std::mutex g_pageMutex;
-std::map<uintptr_t, std::unique_ptr<OrvPropSheetPageHandle>> g_pages;
-uintptr_t g_nNextPage = 0;
 
 PROPSHEETIDLEHOOK g_idleHook;
 
@@ -45,11 +37,6 @@ const int MARGIN = 7;
 const int BUTTON_WIDTH = 75;
 const int BUTTON_HEIGHT = 23;
 const int BUTTON_GAP = 6;
-
-OrvPropSheetPageHandle* FindPageLocked(HPROPSHEETPAGE hPage) {
-    auto it = g_pages.find(reinterpret_cast<uintptr_t>(hPage));
-    return it == g_pages.end() ? nullptr : it->second.get();
-}
 
 struct CSheetPage {
     PROPSHEETPAGE psp;                // the copy whose address WM_INITDIALOG carries
@@ -503,44 +490,7 @@ bool BuildSheet(CSheet& sheet, HWND hWndParent) {
     return bOK;
 }
 
-void ReleasePages(const std::vector<uintptr_t>& ids) {
-    std::lock_guard lock(g_pageMutex);
-    for (uintptr_t nID : ids)
-        g_pages.erase(nID);
-}
-
 } // namespace
-
-HPROPSHEETPAGE CreatePropertySheetPage(LPCPROPSHEETPAGE lppsp) {
-    if (!lppsp || lppsp->dwSize < sizeof(PROPSHEETPAGE) || !lppsp->pszTemplate ||
-        !IS_INTRESOURCE(lppsp->pszTemplate)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    HINSTANCE hInstance = lppsp->hInstance ? lppsp->hInstance : GetModuleHandle(nullptr);
-    const UINT nID = static_cast<UINT>(reinterpret_cast<uintptr_t>(lppsp->pszTemplate));
-    const ORV_DLGTEMPLATE* pTemplate = FindDialogTemplate(hInstance, nID);
-    if (!pTemplate)
-        return nullptr;
-    auto pRecord = std::make_unique<OrvPropSheetPageHandle>();
-    pRecord->psp = *lppsp;
-    pRecord->pTemplate = pTemplate;
-    std::lock_guard lock(g_pageMutex);
-    const uintptr_t nHandle = ++g_nNextPage;
-    g_pages[nHandle] = std::move(pRecord);
-    return reinterpret_cast<HPROPSHEETPAGE>(nHandle);
-}
-
-BOOL DestroyPropertySheetPage(HPROPSHEETPAGE hPage) {
-    std::lock_guard lock(g_pageMutex);
-    OrvPropSheetPageHandle* pRecord = FindPageLocked(hPage);
-    if (!pRecord || pRecord->bInUse) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    g_pages.erase(reinterpret_cast<uintptr_t>(hPage));
-    return TRUE;
-}
 
 INT_PTR PropertySheet(LPCPROPSHEETHEADER lppsph) {
     if (!lppsph || lppsph->dwSize < sizeof(PROPSHEETHEADER) || lppsph->nPages == 0 ||
@@ -552,28 +502,17 @@ INT_PTR PropertySheet(LPCPROPSHEETHEADER lppsph) {
     sheet.dwFlags = lppsph->dwFlags;
     sheet.hInstance = lppsph->hInstance;
     sheet.strCaption = TextOf(lppsph->hInstance, lppsph->pszCaption);
+    std::vector<orvpsp::CPageRecord> records;
+    if (!orvpsp::TakePages(lppsph->phpage, lppsph->nPages, records))
+        return -1;
     std::vector<uintptr_t> ids;
-    {
-        std::lock_guard lock(g_pageMutex);
-        std::set<uintptr_t> seen;
-        for (UINT i = 0; i < lppsph->nPages; ++i) {
-            OrvPropSheetPageHandle* pRecord = FindPageLocked(lppsph->phpage[i]);
-            const uintptr_t nID = reinterpret_cast<uintptr_t>(lppsph->phpage[i]);
-            if (!pRecord || pRecord->bInUse || !seen.insert(nID).second) {
-                SetLastError(ERROR_INVALID_HANDLE);
-                return -1;
-            }
-        }
-        for (UINT i = 0; i < lppsph->nPages; ++i) {
-            OrvPropSheetPageHandle* pRecord = FindPageLocked(lppsph->phpage[i]);
-            pRecord->bInUse = true;
-            auto pPage = std::make_unique<CSheetPage>();
-            pPage->psp = pRecord->psp;
-            pPage->pTemplate = pRecord->pTemplate;
-            pPage->nHandle = reinterpret_cast<uintptr_t>(lppsph->phpage[i]);
-            sheet.pages.push_back(std::move(pPage));
-            ids.push_back(reinterpret_cast<uintptr_t>(lppsph->phpage[i]));
-        }
+    for (UINT i = 0; i < lppsph->nPages; ++i) {
+        auto pPage = std::make_unique<CSheetPage>();
+        pPage->psp = records[i].psp;
+        pPage->pTemplate = records[i].pTemplate;
+        pPage->nHandle = reinterpret_cast<uintptr_t>(lppsph->phpage[i]);
+        sheet.pages.push_back(std::move(pPage));
+        ids.push_back(reinterpret_cast<uintptr_t>(lppsph->phpage[i]));
     }
 
     HWND hWndParent = IsWindow(lppsph->hwndParent) ? lppsph->hwndParent : nullptr;
@@ -628,7 +567,7 @@ INT_PTR PropertySheet(LPCPROPSHEETHEADER lppsph) {
         SetActiveWindow(hWndParent);
     }
     // The sheet owns its pages from here: their handles end with it.
-    ReleasePages(ids);
+    orvpsp::ReleasePages(ids);
     return nResult;
 }
 

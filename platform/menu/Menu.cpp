@@ -1,85 +1,35 @@
-// Menus: the handle table, item editing by command and position, templates, pop-up tracking on QMenu,
-// the menu bar of frames on QMenuBar and the CCmdUI updates of menu items.
+// Menus: the handle table, and item editing by command and position and from templates. The menus on
+// screen are in MenuDisplay.cpp, the class library's CMenu in MenuWrapper.cpp.
 #include "platform/menu/Menu.h"
 
-#include "platform/kernel/Trace.h"
-#include "platform/qtbase/QtText.h"
-#include "platform/user/CmdTarget.h"
-#include "platform/user/MessageBoxRecorder.h"
-#include "platform/user/QtWindow.h"
-#include "platform/user/Wnd.h"
-
-#include <QAction>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPointer>
+#include "platform/menu/Menu_p.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-namespace {
+using namespace orvmenu;
 
-// The state bits an item keeps; the rest of a call's flags say how to find or place it.
-constexpr UINT kItemFlags =
-    MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP | MF_MENUBARBREAK | MF_MENUBREAK;
-constexpr UINT kNotFound = static_cast<UINT>(-1);
-
-struct CItem {
-    UINT nFlags = 0;
-    UINT nID = 0;
-    CString strText;
-    HMENU hSubMenu = nullptr; // owned through the table when MF_POPUP
-    ULONG_PTR dwItemData = 0;
-    bool bDefault = false;
-};
-
-struct CMenuData {
-    bool bPopup = false;
-    std::vector<CItem> items;
-    CMenu* pPermanent = nullptr;       // not owned: the CMenu attached to the handle
-    std::unique_ptr<CMenu> pTemporary; // the FromHandle wrapper
-};
-
-struct CMenuState {
-    std::recursive_mutex m_mutex;
-    std::unordered_map<HMENU, std::unique_ptr<CMenuData>> m_menus;
-    uintptr_t m_nNext = 0x20000;
-    std::unordered_map<HWND, HMENU> m_bars;
-    std::unordered_set<HWND> m_watched;
-    ORV_TRACKPOPUPHOOK m_trackHook;
-};
-
-CMenuState& State() {
+CMenuState& orvmenu::State() {
     static CMenuState s_state;
     return s_state;
 }
 
-CMenuData* Find(CMenuState& state, HMENU hMenu) {
+CMenuData* orvmenu::Find(CMenuState& state, HMENU hMenu) {
     auto it = state.m_menus.find(hMenu);
     return it != state.m_menus.end() ? it->second.get() : nullptr;
 }
 
-CMenuData* FindOrFail(CMenuState& state, HMENU hMenu) {
+CMenuData* orvmenu::FindOrFail(CMenuState& state, HMENU hMenu) {
     CMenuData* pData = Find(state, hMenu);
     if (pData == nullptr)
         SetLastError(ERROR_INVALID_MENU_HANDLE);
     return pData;
 }
 
-struct CLocation {
-    CMenuData* pMenu = nullptr;
-    HMENU hMenu = nullptr;
-    size_t nIndex = 0;
-};
-
-// Depth first, as Win32 looks for a command; nDepth guards against menus that contain themselves.
-bool FindCommand(CMenuState& state, HMENU hMenu, UINT nID, CLocation& loc, int nDepth) {
+bool orvmenu::FindCommand(CMenuState& state, HMENU hMenu, UINT nID, CLocation& loc, int nDepth) {
     CMenuData* pData = Find(state, hMenu);
     if (pData == nullptr || nDepth > 32)
         return false;
@@ -95,6 +45,28 @@ bool FindCommand(CMenuState& state, HMENU hMenu, UINT nID, CLocation& loc, int n
     }
     return false;
 }
+
+bool orvmenu::DestroyLocked(CMenuState& state, HMENU hMenu, int nDepth) {
+    auto it = state.m_menus.find(hMenu);
+    if (it == state.m_menus.end() || nDepth > 32)
+        return false;
+    std::unique_ptr<CMenuData> pData = std::move(it->second);
+    state.m_menus.erase(it);
+    if (pData->pPermanent != nullptr)
+        pData->pPermanent->m_hMenu = nullptr;
+    for (auto bar = state.m_bars.begin(); bar != state.m_bars.end();)
+        bar = bar->second == hMenu ? state.m_bars.erase(bar) : std::next(bar);
+    for (const CItem& item : pData->items)
+        if (item.nFlags & MF_POPUP)
+            DestroyLocked(state, item.hSubMenu, nDepth + 1);
+    return true;
+}
+
+namespace {
+
+// The state bits an item keeps; the rest of a call's flags say how to find or place it.
+constexpr UINT kItemFlags =
+    MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP | MF_MENUBARBREAK | MF_MENUBREAK;
 
 bool Locate(CMenuState& state, HMENU hMenu, UINT uItem, UINT uFlags, CLocation& loc) {
     CMenuData* pData = FindOrFail(state, hMenu);
@@ -163,176 +135,11 @@ HMENU NewMenu(bool bPopup) {
     return hMenu;
 }
 
-bool DestroyLocked(CMenuState& state, HMENU hMenu, int nDepth) {
-    auto it = state.m_menus.find(hMenu);
-    if (it == state.m_menus.end() || nDepth > 32)
-        return false;
-    std::unique_ptr<CMenuData> pData = std::move(it->second);
-    state.m_menus.erase(it);
-    if (pData->pPermanent != nullptr)
-        pData->pPermanent->m_hMenu = nullptr;
-    for (auto bar = state.m_bars.begin(); bar != state.m_bars.end();)
-        bar = bar->second == hMenu ? state.m_bars.erase(bar) : std::next(bar);
-    for (const CItem& item : pData->items)
-        if (item.nFlags & MF_POPUP)
-            DestroyLocked(state, item.hSubMenu, nDepth + 1);
-    return true;
-}
-
 UINT StateOf(const CItem& item) {
     return item.nFlags | (item.bDefault ? MF_DEFAULT : 0);
 }
 
-// The items of a menu as they are now, so that Qt is built without the table's lock.
-std::vector<CItem> Snapshot(HMENU hMenu) {
-    CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
-    CMenuData* pData = Find(state, hMenu);
-    return pData != nullptr ? pData->items : std::vector<CItem>();
-}
-
-void SendCommand(HWND hWnd, UINT nID) {
-    if (IsWindow(hWnd))
-        ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(nID, 0), 0);
-}
-
-void InitPopup(HWND hWndOwner, HMENU hMenu, UINT nIndex) {
-    if (IsWindow(hWndOwner))
-        ::SendMessage(hWndOwner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu),
-                      MAKELPARAM(nIndex, FALSE));
-}
-
-QAction* AddItem(QWidget* pWidget, const CItem& item, HWND hWndOwner, bool bSendCommands) {
-    auto* pAction = new QAction(AfxToQString(item.strText), pWidget);
-    pAction->setData(item.nID);
-    pAction->setEnabled(!(item.nFlags & (MF_GRAYED | MF_DISABLED)));
-    if (item.nFlags & MF_CHECKED) {
-        pAction->setCheckable(true);
-        pAction->setChecked(true);
-    }
-    if (item.bDefault) {
-        QFont font = pAction->font();
-        font.setBold(true);
-        pAction->setFont(font);
-    }
-    // Qt's own check toggling is not the menu's state: the next opening rebuilds from the handle.
-    if (bSendCommands) {
-        const UINT nID = item.nID;
-        QObject::connect(pAction, &QAction::triggered, pAction,
-                         [hWndOwner, nID] { SendCommand(hWndOwner, nID); });
-    }
-    pWidget->addAction(pAction);
-    return pAction;
-}
-
-void FillQMenu(QMenu* pQMenu, HMENU hMenu, HWND hWndOwner, bool bSendCommands);
-
-QMenu* AddPopup(QWidget* pParent, const CItem& item, HWND hWndOwner, bool bSendCommands, UINT nIndex) {
-    auto* pSub = new QMenu(AfxToQString(item.strText), pParent);
-    pSub->menuAction()->setEnabled(!(item.nFlags & (MF_GRAYED | MF_DISABLED)));
-    const HMENU hSub = item.hSubMenu;
-    // Its items are built each time it opens, after the owner has updated them.
-    QObject::connect(pSub, &QMenu::aboutToShow, pSub, [pSub, hSub, hWndOwner, bSendCommands, nIndex] {
-        InitPopup(hWndOwner, hSub, nIndex);
-        FillQMenu(pSub, hSub, hWndOwner, bSendCommands);
-    });
-    pParent->addAction(pSub->menuAction());
-    return pSub;
-}
-
-void FillQMenu(QMenu* pQMenu, HMENU hMenu, HWND hWndOwner, bool bSendCommands) {
-    pQMenu->clear();
-    for (QMenu* pChild : pQMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-        delete pChild;
-    const std::vector<CItem> items = Snapshot(hMenu);
-    for (UINT i = 0; i < items.size(); ++i) {
-        const CItem& item = items[i];
-        if (item.nFlags & MF_SEPARATOR)
-            pQMenu->addSeparator();
-        else if (item.nFlags & MF_POPUP)
-            AddPopup(pQMenu, item, hWndOwner, bSendCommands, i);
-        else
-            AddItem(pQMenu, item, hWndOwner, bSendCommands);
-    }
-}
-
-// The id when it names an enabled command item of the menu, else 0.
-UINT ChosenCommand(HMENU hMenu, UINT nID) {
-    if (nID == 0)
-        return 0;
-    CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
-    CLocation loc;
-    if (!FindCommand(state, hMenu, nID, loc, 0))
-        return 0;
-    return (loc.pMenu->items[loc.nIndex].nFlags & (MF_GRAYED | MF_DISABLED)) ? 0 : nID;
-}
-
-void WatchWindow(HWND hWnd) {
-    CMenuState& state = State();
-    {
-        std::lock_guard lock(state.m_mutex);
-        if (!state.m_watched.insert(hWnd).second)
-            return;
-    }
-    QWidget* pWidget = WidgetFromHwnd(hWnd);
-    if (pWidget == nullptr)
-        return;
-    // The window's menu goes with the window, unless the handle already names a new window.
-    QObject::connect(pWidget, &QObject::destroyed, [hWnd] {
-        CMenuState& s = State();
-        std::lock_guard lock(s.m_mutex);
-        s.m_watched.erase(hWnd);
-        if (IsWindow(hWnd))
-            return;
-        auto it = s.m_bars.find(hWnd);
-        if (it != s.m_bars.end()) {
-            HMENU hMenu = it->second;
-            s.m_bars.erase(it);
-            DestroyLocked(s, hMenu, 0);
-        }
-    });
-}
-
-// The CCmdUI of one menu item, addressed by position so that equal ids in one menu stay apart.
-class CMenuCmdUI : public CCmdUI {
-public:
-    void Enable(BOOL bOn) override {
-        m_bEnableChanged = TRUE;
-        ::EnableMenuItem(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : MF_GRAYED));
-    }
-    void SetCheck(int nCheck) override {
-        ::CheckMenuItem(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
-    }
-    void SetRadio(BOOL bOn) override { SetCheck(bOn ? 1 : 0); }
-    void SetText(LPCTSTR lpszText) override {
-        const UINT nState = ::GetMenuState(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION);
-        if (nState == kNotFound)
-            return;
-        ::ModifyMenu(m_pMenu->m_hMenu, m_nIndex,
-                     MF_BYPOSITION | MF_STRING |
-                         (nState & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBREAK | MF_MENUBARBREAK)),
-                     m_nID, lpszText);
-    }
-};
-
 } // namespace
-
-CMenu* AfxMenuWrapper(HMENU hMenu) {
-    CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
-    CMenuData* pData = Find(state, hMenu);
-    if (pData == nullptr)
-        return nullptr;
-    if (pData->pPermanent != nullptr)
-        return pData->pPermanent;
-    if (!pData->pTemporary) {
-        pData->pTemporary = std::make_unique<CMenu>();
-        pData->pTemporary->m_hMenu = hMenu;
-        pData->pTemporary->m_bTemporary = TRUE;
-    }
-    return pData->pTemporary.get();
-}
 
 HMENU CreateMenu() {
     return NewMenu(false);
@@ -683,281 +490,4 @@ BOOL SetMenuItemInfo(HMENU hMenu, UINT uItem, BOOL fByPosition, LPCMENUITEMINFO 
             item.bDefault = false;
     }
     return TRUE;
-}
-
-void AfxSetTrackPopupMenuHook(ORV_TRACKPOPUPHOOK hook) {
-    CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
-    state.m_trackHook = std::move(hook);
-}
-
-namespace {
-
-// The text of the menu's first item that has one, without its key text: what the unattended log names.
-CString FirstItemText(HMENU hMenu) {
-    const int nCount = GetMenuItemCount(hMenu);
-    for (int i = 0; i < nCount; ++i) {
-        char szText[256] = "";
-        if (GetMenuString(hMenu, static_cast<UINT>(i), szText, sizeof(szText), MF_BYPOSITION) <= 0)
-            continue;
-        CString strText(szText);
-        const int nTab = strText.Find('\t');
-        return nTab >= 0 ? strText.Left(nTab) : strText;
-    }
-    return CString();
-}
-
-} // namespace
-
-BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCRECT) {
-    if (!IsMenu(hMenu)) {
-        SetLastError(ERROR_INVALID_MENU_HANDLE);
-        return FALSE;
-    }
-    if (!IsWindow(hWnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    if (!(uFlags & TPM_NONOTIFY))
-        InitPopup(hWnd, hMenu, 0);
-    ORV_TRACKPOPUPHOOK hook;
-    {
-        CMenuState& state = State();
-        std::lock_guard lock(state.m_mutex);
-        hook = state.m_trackHook;
-    }
-    // An unattended run notes the menu by its first item and chooses nothing, unless a test's hook answers.
-    const bool bUnattended = AfxIsUnattendedRun() != FALSE;
-    if (bUnattended && !AppendMessageBoxLog("PopupMenu", FirstItemText(hMenu)))
-        TRACE("TrackPopupMenu: cannot append to the unattended log\n");
-    UINT nChosen = 0;
-    if (hook) {
-        nChosen = ChosenCommand(hMenu, hook(hMenu));
-    } else if (!bUnattended) {
-        QMenu menu(WidgetFromHwnd(hWnd));
-        FillQMenu(&menu, hMenu, (uFlags & TPM_NONOTIFY) ? nullptr : hWnd, false);
-        QPoint pos(x, y);
-        const QSize size = menu.sizeHint();
-        if (uFlags & TPM_RIGHTALIGN)
-            pos.rx() -= size.width();
-        else if (uFlags & TPM_CENTERALIGN)
-            pos.rx() -= size.width() / 2;
-        if (uFlags & TPM_BOTTOMALIGN)
-            pos.ry() -= size.height();
-        else if (uFlags & TPM_VCENTERALIGN)
-            pos.ry() -= size.height() / 2;
-        if (QAction* pAction = menu.exec(pos); pAction != nullptr && !pAction->menu())
-            nChosen = ChosenCommand(hMenu, pAction->data().toUInt());
-    }
-    if (uFlags & TPM_RETURNCMD)
-        return static_cast<BOOL>(nChosen);
-    if (nChosen != 0)
-        ::PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(nChosen, 0), 0);
-    return TRUE;
-}
-
-BOOL SetMenu(HWND hWnd, HMENU hMenu) {
-    if (!IsWindow(hWnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    {
-        CMenuState& state = State();
-        std::lock_guard lock(state.m_mutex);
-        if (hMenu != nullptr && Find(state, hMenu) == nullptr) {
-            SetLastError(ERROR_INVALID_MENU_HANDLE);
-            return FALSE;
-        }
-        if (hMenu != nullptr)
-            state.m_bars[hWnd] = hMenu;
-        else
-            state.m_bars.erase(hWnd);
-    }
-    WatchWindow(hWnd);
-    return DrawMenuBar(hWnd);
-}
-
-HMENU GetMenu(HWND hWnd) {
-    CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
-    auto it = state.m_bars.find(hWnd);
-    return it != state.m_bars.end() ? it->second : nullptr;
-}
-
-BOOL DrawMenuBar(HWND hWnd) {
-    if (!IsWindow(hWnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    auto* pMain = qobject_cast<QMainWindow*>(WidgetFromHwnd(hWnd));
-    if (pMain == nullptr)
-        return TRUE;
-    const HMENU hMenu = GetMenu(hWnd);
-    if (hMenu == nullptr) {
-        pMain->setMenuBar(nullptr);
-        return TRUE;
-    }
-    // A new bar each time: the old one may be running the command that changed the menu, so Qt deletes
-    // it later.
-    auto* pBar = new QMenuBar(pMain);
-    pBar->setNativeMenuBar(false);
-    const std::vector<CItem> items = Snapshot(hMenu);
-    for (UINT i = 0; i < items.size(); ++i) {
-        const CItem& item = items[i];
-        if (item.nFlags & MF_SEPARATOR)
-            pBar->addSeparator();
-        else if (item.nFlags & MF_POPUP)
-            AddPopup(pBar, item, hWnd, true, i);
-        else
-            AddItem(pBar, item, hWnd, true);
-    }
-    pMain->setMenuBar(pBar);
-    return TRUE;
-}
-
-void AfxUpdateMenuCmdUI(CCmdTarget* pTarget, CMenu* pMenu, BOOL bDisableIfNoHndler) {
-    if (pTarget == nullptr || pMenu == nullptr || !IsMenu(pMenu->m_hMenu))
-        return;
-    CMenuCmdUI state;
-    state.m_pMenu = pMenu;
-    state.m_nIndexMax = pMenu->GetMenuItemCount();
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        state.m_nID = pMenu->GetMenuItemID(static_cast<int>(state.m_nIndex));
-        if (state.m_nID == 0 || state.m_nID == kNotFound)
-            continue;
-        state.m_pSubMenu = nullptr;
-        state.DoUpdate(pTarget, bDisableIfNoHndler);
-        if (!IsMenu(pMenu->m_hMenu))
-            return; // a handler destroyed the menu
-        // A handler may have removed or added items: go on after the item just updated.
-        const UINT nCount = pMenu->GetMenuItemCount();
-        if (nCount < state.m_nIndexMax) {
-            // Back by the removed items (to -1 at most, so the step lands on item 0), past this same item.
-            int nNext =
-                std::max(-1, static_cast<int>(state.m_nIndex) - static_cast<int>(state.m_nIndexMax - nCount));
-            while (nNext >= 0 && nNext < static_cast<int>(nCount) &&
-                   pMenu->GetMenuItemID(nNext) == state.m_nID)
-                ++nNext;
-            state.m_nIndex = static_cast<UINT>(nNext);
-        }
-        state.m_nIndexMax = nCount;
-    }
-}
-
-// CMenu
-
-CMenu::~CMenu() {
-    if (!m_bTemporary && m_hMenu != nullptr)
-        DestroyMenu();
-}
-
-CMenu* CMenu::FromHandle(HMENU hMenu) {
-    return AfxMenuWrapper(hMenu);
-}
-
-BOOL CMenu::Attach(HMENU hMenu) {
-    if (m_hMenu != nullptr || hMenu == nullptr)
-        return FALSE;
-    CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
-    CMenuData* pData = FindOrFail(state, hMenu);
-    if (pData == nullptr)
-        return FALSE;
-    m_hMenu = hMenu;
-    if (!m_bTemporary)
-        pData->pPermanent = this;
-    return TRUE;
-}
-
-HMENU CMenu::Detach() {
-    HMENU hMenu = m_hMenu;
-    m_hMenu = nullptr;
-    CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
-    if (CMenuData* pData = Find(state, hMenu); pData != nullptr && pData->pPermanent == this)
-        pData->pPermanent = nullptr;
-    return hMenu;
-}
-
-BOOL CMenu::CreateMenu() {
-    return Attach(::CreateMenu());
-}
-
-BOOL CMenu::CreatePopupMenu() {
-    return Attach(::CreatePopupMenu());
-}
-
-BOOL CMenu::LoadMenu(UINT nIDResource) {
-    return LoadMenu(MAKEINTRESOURCE(nIDResource));
-}
-
-BOOL CMenu::LoadMenu(LPCSTR lpszResourceName) {
-    HMENU hMenu = ::LoadMenu(GetModuleHandle(nullptr), lpszResourceName);
-    if (hMenu == nullptr)
-        return FALSE;
-    if (!Attach(hMenu)) {
-        ::DestroyMenu(hMenu);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CMenu::DestroyMenu() {
-    HMENU hMenu = Detach();
-    return hMenu != nullptr && ::DestroyMenu(hMenu);
-}
-
-BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem) {
-    return ::AppendMenu(m_hMenu, nFlags, nIDNewItem, lpszNewItem);
-}
-BOOL CMenu::InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem) {
-    return ::InsertMenu(m_hMenu, nPosition, nFlags, nIDNewItem, lpszNewItem);
-}
-BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem) {
-    return ::ModifyMenu(m_hMenu, nPosition, nFlags, nIDNewItem, lpszNewItem);
-}
-BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags) {
-    return ::DeleteMenu(m_hMenu, nPosition, nFlags);
-}
-BOOL CMenu::RemoveMenu(UINT nPosition, UINT nFlags) {
-    return ::RemoveMenu(m_hMenu, nPosition, nFlags);
-}
-CMenu* CMenu::GetSubMenu(int nPos) const {
-    HMENU hSub = ::GetSubMenu(m_hMenu, nPos);
-    return hSub != nullptr ? FromHandle(hSub) : nullptr;
-}
-UINT CMenu::GetMenuItemCount() const {
-    return static_cast<UINT>(::GetMenuItemCount(m_hMenu));
-}
-UINT CMenu::GetMenuItemID(int nPos) const {
-    return ::GetMenuItemID(m_hMenu, nPos);
-}
-UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const {
-    return ::GetMenuState(m_hMenu, nID, nFlags);
-}
-int CMenu::GetMenuString(UINT nIDItem, LPSTR lpString, int nMaxCount, UINT nFlags) const {
-    return ::GetMenuString(m_hMenu, nIDItem, lpString, nMaxCount, nFlags);
-}
-int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const {
-    const int nLength = ::GetMenuString(m_hMenu, nIDItem, nullptr, 0, nFlags);
-    std::vector<char> buffer(static_cast<size_t>(nLength) + 1, '\0');
-    const int nCopied = ::GetMenuString(m_hMenu, nIDItem, buffer.data(), nLength + 1, nFlags);
-    rString = buffer.data();
-    return nCopied;
-}
-UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
-    return static_cast<UINT>(::EnableMenuItem(m_hMenu, nIDEnableItem, nEnable));
-}
-UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
-    return ::CheckMenuItem(m_hMenu, nIDCheckItem, nCheck);
-}
-BOOL CMenu::SetDefaultItem(UINT uItem, BOOL fByPos) {
-    return ::SetMenuDefaultItem(m_hMenu, uItem, fByPos);
-}
-UINT CMenu::GetDefaultItem(UINT gmdiFlags, BOOL fByPos) {
-    return ::GetMenuDefaultItem(m_hMenu, fByPos, gmdiFlags);
-}
-BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect) {
-    return ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, pWnd != nullptr ? pWnd->GetSafeHwnd() : nullptr,
-                            lpRect);
 }

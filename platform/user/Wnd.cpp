@@ -21,7 +21,7 @@ namespace {
 thread_local std::vector<MSG> t_current;
 
 // Only asks whether a command is enabled; a menu or accelerator command that is not is dropped.
-class CTestCmdUI : public CCmdUI {
+class CCmdEnabledQuery : public CCmdUI {
 public:
     void Enable(BOOL bOn) override {
         m_bEnabled = bOn;
@@ -296,7 +296,7 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
         // A menu or accelerator command runs only while its update handlers leave it enabled.
         if (nID == 0)
             return FALSE;
-        CTestCmdUI state;
+        CCmdEnabledQuery state;
         state.m_nID = nID;
         OnCmdMsg(nID, CN_UPDATE_COMMAND_UI, &state, nullptr);
         if (!state.m_bEnabled) {

@@ -1,7 +1,11 @@
-// The socket table under the class library's sockets: handles, readiness and Winsock call semantics.
+// The socket table under the class library's sockets (internal to platform/winsock): handles, readiness
+// and Winsock call semantics.
 #pragma once
 
 #include "platform/winsock/WinSock.h"
+
+#include <map>
+#include <mutex>
 
 namespace orvsock {
 
@@ -25,5 +29,76 @@ int SockName(SOCKET s, SOCKADDR* pAddr, int* pnLen);
 int SetOption(SOCKET s, int nLevel, int nName, const void* pValue, int nLen);
 int GetOption(SOCKET s, int nLevel, int nName, void* pValue, int* pnLen);
 int IoControl(SOCKET s, long nCommand, DWORD* pArgument);
+
+} // namespace orvsock
+
+// The table under those calls, for the socket layer's own files: one record per socket, the lock over
+// all of them, and the readiness thread that posts the notifications.
+namespace orvsock {
+
+struct CSocketRecord {
+    int nFd = -1;
+    int nType = SOCK_STREAM;
+    HWND hWnd = nullptr;
+    UINT nMsg = 0;
+    long lEvents = 0;
+    bool bReadArmed = true;    // FD_READ may be posted
+    bool bReadBlocked = false; // unread data waits: nothing to watch until the next receive
+    bool bAcceptArmed = true;
+    bool bWriteWanted = false; // an FD_WRITE is due once the socket is writable
+    bool bConnecting = false;
+    bool bConnected = false;
+    bool bListening = false;
+    bool bCloseDone = false; // the peer's close (or a reset) was seen; the stream is finished
+    bool bHasPeer = false;   // datagram socket: the peer that Connect recorded
+    sockaddr_in peer{};
+};
+
+struct CTable {
+    std::mutex mutex;
+    std::map<SOCKET, CSocketRecord> sockets;
+    UINT_PTR nGeneration = 0;
+    int nWakeFd = -1;
+    bool bThreadStarted = false;
+};
+
+// The one table of the process; deliberately never destroyed.
+CTable& Table();
+// Sets the last error and answers SOCKET_ERROR.
+int Fail(int nError);
+// Fail with the Winsock code of errno.
+int FailErrno();
+// Wakes the readiness thread, so it takes up what it waits for anew.
+void WakeLocked(CTable& table);
+// TRUE for the same address and port.
+bool SamePeer(const sockaddr_in& a, const sockaddr_in& b);
+// Posts the notification to the socket's window; a window that is gone ends the notifications.
+void PostLocked(CSocketRecord& rec, SOCKET s, int nEvent, int nError);
+// What the readiness thread waits for on one socket.
+short InterestLocked(const CSocketRecord& rec);
+// A stream connect that has finished is settled here too, so a socket without notifications can send.
+void SettleConnectLocked(CSocketRecord& rec, SOCKET s);
+// The record of a handle, with the table locked; null (and WSAENOTSOCK) for an unknown handle.
+CSocketRecord* FindLocked(CTable& table, SOCKET s);
+// A new handle for the descriptor, with a fresh generation; starts the readiness thread on first use.
+SOCKET AddLocked(CTable& table, int nFd, int nType);
+
+// Wakes the readiness thread at the end of a scope when the socket's interest set changed in it.
+class CInterestGuard {
+public:
+    CInterestGuard(CTable& table, const CSocketRecord& rec)
+        : m_table(table), m_rec(rec), m_nBefore(InterestLocked(rec)) {}
+    ~CInterestGuard() {
+        if (InterestLocked(m_rec) != m_nBefore)
+            WakeLocked(m_table);
+    }
+    CInterestGuard(const CInterestGuard&) = delete;
+    CInterestGuard& operator=(const CInterestGuard&) = delete;
+
+private:
+    CTable& m_table;
+    const CSocketRecord& m_rec;
+    const short m_nBefore;
+};
 
 } // namespace orvsock

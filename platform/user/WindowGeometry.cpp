@@ -1,0 +1,180 @@
+// Window geometry on Qt widgets: window and client rectangles, coordinates, moving and sizing, and
+// invalidation and repainting.
+#include "platform/user/WindowTable.h"
+
+#include "platform/user/Window_p.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+using namespace orvwin;
+
+BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
+    PWINDOW pRecord = Checked(hWnd);
+    if (!pRecord || !lpRect)
+        return FALSE;
+    *lpRect = RECT{0, 0, 0, 0};
+    if (QWidget* pWidget = LiveWidget(pRecord)) {
+        QRect r = pWidget->isWindow() ? pWidget->frameGeometry()
+                                      : QRect(pWidget->mapToGlobal(QPoint(0, 0)), pWidget->size());
+        *lpRect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
+    PWINDOW pRecord = Checked(hWnd);
+    if (!pRecord || !lpRect)
+        return FALSE;
+    *lpRect = RECT{0, 0, 0, 0};
+    if (QWidget* pClient = ClientWidgetFromHwnd(hWnd))
+        *lpRect = RECT{0, 0, pClient->width(), pClient->height()};
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+    if (!Checked(hWnd) || !lpPoint)
+        return FALSE;
+    if (QWidget* pClient = ClientWidgetFromHwnd(hWnd)) {
+        QPoint p = pClient->mapToGlobal(QPoint(lpPoint->x, lpPoint->y));
+        *lpPoint = POINT{p.x(), p.y()};
+    }
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
+    if (!Checked(hWnd) || !lpPoint)
+        return FALSE;
+    if (QWidget* pClient = ClientWidgetFromHwnd(hWnd)) {
+        QPoint p = pClient->mapFromGlobal(QPoint(lpPoint->x, lpPoint->y));
+        *lpPoint = POINT{p.x(), p.y()};
+    }
+    return TRUE;
+}
+
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+    PWINDOW pRecord = Checked(hWnd);
+    if (!pRecord)
+        return FALSE;
+    QWidget* pWidget = LiveWidget(pRecord);
+    if (pWidget) {
+        // Top-level coordinates include the frame, as in Windows.
+        QSize frameExtra =
+            pWidget->isWindow() ? pWidget->frameGeometry().size() - pWidget->size() : QSize(0, 0);
+        if (!(uFlags & SWP_NOMOVE))
+            pWidget->move(X, Y);
+        if (!(uFlags & SWP_NOSIZE))
+            pWidget->resize(std::max(0, cx - frameExtra.width()), std::max(0, cy - frameExtra.height()));
+        if (!(uFlags & SWP_NOZORDER)) {
+            if (hWndInsertAfter == HWND_BOTTOM)
+                pWidget->lower();
+            else if (hWndInsertAfter == HWND_TOP || hWndInsertAfter == HWND_TOPMOST)
+                pWidget->raise();
+            else if (QWidget* pAfter = WidgetFromHwnd(hWndInsertAfter))
+                pWidget->stackUnder(pAfter);
+        }
+    }
+    // Windows reports a size change at once, also for hidden windows; Qt may report it later, and the
+    // event hook then drops the repeat.
+    if (!(uFlags & SWP_NOSIZE)) {
+        RECT rc{};
+        GetClientRect(hWnd, &rc);
+        if (pRecord->lastSize != CSize(rc.right, rc.bottom)) {
+            pRecord->lastSize = CSize(rc.right, rc.bottom);
+            SendMessage(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
+        }
+    }
+    if (!(uFlags & SWP_NOMOVE) && pWidget && IsWindow(hWnd)) {
+        QPoint pos = pWidget->isWindow() ? pWidget->geometry().topLeft() : pWidget->pos();
+        if (pRecord->lastPos != CPoint(pos.x(), pos.y())) {
+            pRecord->lastPos = CPoint(pos.x(), pos.y());
+            SendMessage(hWnd, WM_MOVE, 0, MAKELPARAM(pos.x(), pos.y()));
+        }
+    }
+    if (IsWindow(hWnd) && (uFlags & SWP_SHOWWINDOW))
+        ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    if (IsWindow(hWnd) && (uFlags & SWP_HIDEWINDOW))
+        ShowWindow(hWnd, SW_HIDE);
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
+    if (!SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE))
+        return FALSE;
+    if (bRepaint)
+        InvalidateRect(hWnd, nullptr, TRUE);
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL) {
+    if (!hWnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    PWINDOW pRecord = Checked(hWnd);
+    if (!pRecord)
+        return FALSE;
+    // Invalidation may come from any thread (decoder threads); the widget is only touched on its own.
+    if (QWidget* pClient = ClientWidgetFromHwnd(hWnd)) {
+        QRect r =
+            lpRect ? QRect(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1))
+                   : QRect();
+        if (OnGuiThread()) {
+            lpRect ? pClient->update(r) : pClient->update();
+        } else {
+            QPointer<QWidget> pSafe(pClient);
+            bool bWhole = lpRect == nullptr;
+            QMetaObject::invokeMethod(
+                pClient,
+                [pSafe, r, bWhole] {
+                    if (pSafe)
+                        bWhole ? pSafe->update() : pSafe->update(r);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hWnd, LPCRECT) {
+    return Checked(hWnd) != nullptr;
+}
+
+BOOL UpdateWindow(HWND hWnd) {
+    PWINDOW pRecord = Checked(hWnd);
+    if (!pRecord)
+        return FALSE;
+    if (QWidget* pWidget = LiveWidget(pRecord); pWidget && OnGuiThread() && pWidget->isVisible()) {
+        // Paints what is pending now, as WM_PAINT would arrive before UpdateWindow returns.
+        QCoreApplication::sendPostedEvents(pWidget->window(), QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents(pWidget->window()->windowHandle(), QEvent::UpdateRequest);
+    }
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND hWnd, LPCRECT lprcUpdate, HRGN hrgnUpdate, UINT flags) {
+    PWINDOW pRecord = Checked(hWnd);
+    if (!pRecord)
+        return FALSE;
+    QWidget* pClient = ClientWidgetFromHwnd(hWnd);
+    if (!pClient || !OnGuiThread())
+        return flags & RDW_INVALIDATE ? InvalidateRect(hWnd, hrgnUpdate ? nullptr : lprcUpdate, TRUE) : TRUE;
+    // A region redraws the whole window: it is never less than what was asked.
+    QRect r = lprcUpdate && !hrgnUpdate ? QRect(QPoint(lprcUpdate->left, lprcUpdate->top),
+                                                QPoint(lprcUpdate->right - 1, lprcUpdate->bottom - 1))
+                                        : pClient->rect();
+    if (flags & RDW_UPDATENOW) {
+        if ((flags & RDW_INVALIDATE) && pClient->isVisible())
+            pClient->repaint(r);
+        else
+            UpdateWindow(hWnd);
+    } else if (flags & RDW_INVALIDATE) {
+        pClient->update(r);
+    }
+    return TRUE;
+}
