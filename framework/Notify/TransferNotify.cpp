@@ -5,16 +5,15 @@
 #include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/SoundEvents.h"
 #include "framework/Summary/SummaryWnd.h"
+#include "platform/classlib/File.h"
 #include "platform/docview/WinApp.h"
-#include "platform/kernel/Path.h"
+#include "platform/kernel/FileSystem.h"
 #include "platform/shell/Shell.h"
 #include "platform/sound/Sound.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -58,12 +57,25 @@ const char* const g_apszProgramTypes[] = {"application/x-executable",
                                           "application/x-python",
                                           "text/x-python"};
 
-bool IsProgramType(const std::string& strHost) {
-    const std::string strType = AfxGetFileMimeType(strHost.c_str());
+bool IsProgramType(const CString& strPath) {
+    const std::string strType = AfxGetFileMimeType(strPath);
     for (const char* pszType : g_apszProgramTypes)
         if (AfxMimeTypeInherits(strType.c_str(), pszType))
             return true;
     return false;
+}
+
+// TRUE when the file begins with "#!", the line that names a script's interpreter.
+bool BeginsWithInterpreterLine(const CString& strPath) {
+    CFile file;
+    if (!file.Open(strPath, CFile::modeRead | CFile::shareDenyNone))
+        return false;
+    char achHead[2] = {};
+    try {
+        return file.Read(achHead, sizeof achHead) == sizeof achHead && achHead[0] == '#' && achHead[1] == '!';
+    } catch (const CFileException&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -78,34 +90,25 @@ BOOL IsExecutableFile(const CString& strPath) {
         if (strExt == pszExt)
             return TRUE;
 
-    std::string strHost;
-    if (!AfxHostPath(strPath, strHost))
+    const DWORD dwAttributes = GetFileAttributes(strPath);
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES)
         return FALSE;
-    struct stat st {};
-    if (stat(strHost.c_str(), &st) != 0)
-        return FALSE;
-    if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))
+    // An execute right, an ELF program, or "MZ", which opens every DOS and Windows program.
+    DWORD dwBinaryType = 0;
+    if (GetBinaryType(strPath, &dwBinaryType))
         return TRUE;
-    std::ifstream file(strHost, std::ios::binary);
-    char achHead[4] = {};
-    file.read(achHead, sizeof achHead);
-    const std::streamsize nRead = file.gcount();
-    if (nRead >= 2 && achHead[0] == '#' && achHead[1] == '!')
+    if (!(dwAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) &&
+        BeginsWithInterpreterLine(strPath))
         return TRUE;
-    if (nRead == 4 && achHead[0] == 0x7f && achHead[1] == 'E' && achHead[2] == 'L' && achHead[3] == 'F')
-        return TRUE;
-    // "MZ" opens every DOS and Windows program.
-    if (nRead >= 2 && achHead[0] == 'M' && achHead[1] == 'Z')
-        return TRUE;
-    return IsProgramType(strHost) ? TRUE : FALSE;
+    return IsProgramType(strPath) ? TRUE : FALSE;
 }
 
 BOOL OpenWithAssociatedProgram(const CString& strPath) {
-    std::string strHost;
-    if (strPath.IsEmpty() || !AfxHostPath(strPath, strHost))
+    if (strPath.IsEmpty())
         return FALSE;
-    struct stat st {};
-    if (stat(strHost.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    const DWORD dwAttributes = GetFileAttributes(strPath);
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES ||
+        (dwAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
         return FALSE;
     const HINSTANCE hResult = ShellExecute(nullptr, nullptr, strPath, nullptr, nullptr, SW_SHOW);
     return reinterpret_cast<uintptr_t>(hResult) > 32 ? TRUE : FALSE;

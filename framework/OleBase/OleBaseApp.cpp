@@ -17,11 +17,9 @@
 #include "platform/user/MessageBox.h"
 #include "platform/user/Wnd.h"
 #include "platform/winsock/SocketInit.h"
+#include "platform/winsock/WinSock.h"
 
 #include <cstdarg>
-#include <netdb.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -66,19 +64,13 @@ CString WindowsVersionKeyPath() {
 // The official name of the local host, or false when it has none or does not resolve.
 bool LookUpOfficialHostName(CString& strName) {
     char szHost[1024] = {};
-    if (gethostname(szHost, sizeof szHost - 1) != 0)
+    if (gethostname(szHost, static_cast<int>(sizeof szHost)) != 0)
         return false;
-    addrinfo hints = {};
-    hints.ai_flags = AI_CANONNAME;
-    hints.ai_family = AF_UNSPEC;
-    addrinfo* pResult = nullptr;
-    if (getaddrinfo(szHost, nullptr, &hints, &pResult) != 0 || !pResult)
+    const HOSTENT* pEntry = gethostbyname(szHost);
+    if (!pEntry || !pEntry->h_name || !*pEntry->h_name)
         return false;
-    bool bFound = pResult->ai_canonname && *pResult->ai_canonname;
-    if (bFound)
-        strName = pResult->ai_canonname;
-    freeaddrinfo(pResult);
-    return bFound;
+    strName = pEntry->h_name;
+    return true;
 }
 
 } // namespace

@@ -151,6 +151,8 @@ DWORD AttributesOf(const struct stat& st) {
     DWORD dw = 0;
     if (S_ISDIR(st.st_mode))
         dw |= FILE_ATTRIBUTE_DIRECTORY;
+    else if (!S_ISREG(st.st_mode))
+        dw |= FILE_ATTRIBUTE_DEVICE;
     if ((st.st_mode & S_IWUSR) == 0)
         dw |= FILE_ATTRIBUTE_READONLY;
     return dw == 0 ? FILE_ATTRIBUTE_NORMAL : dw;
@@ -331,6 +333,39 @@ BOOL DeleteFile(LPCSTR lpFileName) {
     }
     if (unlink(strHost.c_str()) != 0)
         return Fail(errno, strHost);
+    return TRUE;
+}
+
+BOOL GetBinaryType(LPCSTR lpApplicationName, LPDWORD lpBinaryType) {
+    std::string strHost;
+    if (!ToHost(lpApplicationName, strHost))
+        return FALSE;
+    struct stat st;
+    if (!StatHost(strHost, st))
+        return Fail(errno, strHost);
+    if (S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    DWORD dwType = SCS_POSIX_BINARY;
+    if (!(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) {
+        const int fd = open(strHost.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return Fail(errno, strHost);
+        unsigned char achHead[4] = {};
+        const ssize_t nRead = read(fd, achHead, sizeof achHead);
+        close(fd);
+        if (nRead == 4 && achHead[0] == 0x7f && achHead[1] == 'E' && achHead[2] == 'L' && achHead[3] == 'F') {
+            dwType = SCS_POSIX_BINARY;
+        } else if (nRead >= 2 && achHead[0] == 'M' && achHead[1] == 'Z') {
+            dwType = SCS_DOS_BINARY;
+        } else {
+            SetLastError(ERROR_BAD_EXE_FORMAT);
+            return FALSE;
+        }
+    }
+    if (lpBinaryType)
+        *lpBinaryType = dwType;
     return TRUE;
 }
 

@@ -12,7 +12,15 @@
 #define FILE_ATTRIBUTE_SYSTEM 0x00000004
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
+#define FILE_ATTRIBUTE_DEVICE 0x00000040
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
+
+// The kinds of program that GetBinaryType tells apart.
+#define SCS_32BIT_BINARY 0
+#define SCS_DOS_BINARY 1
+#define SCS_POSIX_BINARY 4
+
+#define ERROR_BAD_EXE_FORMAT 193L
 
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
 #define MOVEFILE_COPY_ALLOWED 0x00000002
@@ -34,11 +42,17 @@ typedef struct _WIN32_FIND_DATA {
 BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 // ERROR_DIR_NOT_EMPTY for a folder with entries, ERROR_DIRECTORY for a file.
 BOOL RemoveDirectory(LPCSTR lpPathName);
-// FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_READONLY (no write permission for the owner), or
+// FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_READONLY (no write permission for the owner),
+// FILE_ATTRIBUTE_DEVICE for what is neither a plain file nor a folder (a device, pipe or socket), or
 // FILE_ATTRIBUTE_NORMAL for a plain file; INVALID_FILE_ATTRIBUTES when nothing is there.
 DWORD GetFileAttributes(LPCSTR lpFileName);
 // ERROR_ACCESS_DENIED for a folder.
 BOOL DeleteFile(LPCSTR lpFileName);
+// Whether the system runs the file as a program, and as what: SCS_POSIX_BINARY for a file that carries
+// an execute right (a program or a script the host runs) and for an ELF program, SCS_DOS_BINARY for a
+// DOS or Windows program (it begins with "MZ"; nothing further is read). FALSE with ERROR_BAD_EXE_FORMAT
+// for any other file, ERROR_ACCESS_DENIED for a folder, and the file's error when it cannot be read.
+BOOL GetBinaryType(LPCSTR lpApplicationName, LPDWORD lpBinaryType);
 // Fails with ERROR_ALREADY_EXISTS when the target exists; a file may move to another file system.
 BOOL MoveFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 // MOVEFILE_REPLACE_EXISTING replaces a target file (never a folder); MOVEFILE_COPY_ALLOWED lets a file

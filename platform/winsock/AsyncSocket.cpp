@@ -3,11 +3,13 @@
 
 #include "platform/kernel/Trace.h"
 #include "platform/user/WinUser.h"
+#include "platform/winsock/HostResolve_p.h"
 #include "platform/winsock/SocketTable_p.h"
 
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CAsyncSocket, CObject)
 
@@ -83,16 +85,12 @@ BOOL FillAddress(sockaddr_in& addr, UINT nPort, LPCTSTR lpszAddress) {
     addr.sin_addr.s_addr = inet_addr(lpszAddress);
     if (addr.sin_addr.s_addr != INADDR_NONE)
         return TRUE;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* pResult = nullptr;
-    const int nResult = getaddrinfo(lpszAddress, nullptr, &hints, &pResult);
-    if (nResult != 0 || !pResult) {
-        WSASetLastError(nResult != 0 ? AfxWinsockErrorFromAddrInfo(nResult) : WSAHOST_NOT_FOUND);
+    std::vector<uint32_t> addrs;
+    if (const int nError = AfxResolveHostName(lpszAddress, addrs, nullptr); nError != 0) {
+        WSASetLastError(nError);
         return FALSE;
     }
-    addr.sin_addr = reinterpret_cast<const sockaddr_in*>(pResult->ai_addr)->sin_addr;
-    freeaddrinfo(pResult);
+    addr.sin_addr.s_addr = addrs.front();
     return TRUE;
 }
 

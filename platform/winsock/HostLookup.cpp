@@ -1,9 +1,12 @@
-// WSAAsyncGetHostByName and WSACancelAsyncRequest: lookups on helper threads that can be abandoned.
+// Host lookups: gethostname and gethostbyname, and WSAAsyncGetHostByName with WSACancelAsyncRequest on
+// helper threads that can be abandoned.
 #include "platform/winsock/WinSock.h"
 
 #include "platform/kernel/Trace.h"
 #include "platform/user/WinUser.h"
+#include "platform/winsock/HostResolve_p.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -12,6 +15,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -35,7 +40,7 @@ CLookupTable& Lookups() {
 
 // Writes the host entry into the caller's buffer; its size, or -1 when it does not fit. The buffer may
 // have any alignment, so everything goes in by memcpy.
-int WriteHostEntry(char* pBuf, int nBufLen, const std::string& strName, const std::vector<in_addr>& addrs) {
+int WriteHostEntry(char* pBuf, int nBufLen, const std::string& strName, const std::vector<uint32_t>& addrs) {
     const size_t nPtr = sizeof(char*);
     const size_t nHeader = (sizeof(HOSTENT) + nPtr - 1) / nPtr * nPtr;
     const size_t nAliases = nHeader;          // one null pointer
@@ -55,7 +60,7 @@ int WriteHostEntry(char* pBuf, int nBufLen, const std::string& strName, const st
     std::memcpy(pBuf, &entry, sizeof(entry));
     for (size_t i = 0; i < addrs.size(); ++i) {
         char* pAddr = pBuf + nAddrs + i * sizeof(in_addr);
-        std::memcpy(pAddr, &addrs[i], sizeof(in_addr));
+        std::memcpy(pAddr, &addrs[i], sizeof(uint32_t));
         std::memcpy(pBuf + nAddrList + i * nPtr, &pAddr, nPtr);
     }
     std::memcpy(pBuf + nNameAt, strName.c_str(), strName.size() + 1);
@@ -63,33 +68,9 @@ int WriteHostEntry(char* pBuf, int nBufLen, const std::string& strName, const st
 }
 
 void Resolve(UINT_PTR nId, std::string strHost) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_CANONNAME;
-    addrinfo* pResult = nullptr;
-    int nError = AfxWinsockErrorFromAddrInfo(getaddrinfo(strHost.c_str(), nullptr, &hints, &pResult));
-    std::string strName = strHost;
-    std::vector<in_addr> addrs;
-    if (nError == 0) {
-        if (pResult && pResult->ai_canonname)
-            strName = pResult->ai_canonname;
-        for (const addrinfo* p = pResult; p; p = p->ai_next) {
-            if (p->ai_family != AF_INET || !p->ai_addr)
-                continue;
-            in_addr addr;
-            std::memcpy(&addr, &reinterpret_cast<const sockaddr_in*>(p->ai_addr)->sin_addr, sizeof(addr));
-            bool bSeen = false;
-            for (const in_addr& a : addrs)
-                bSeen = bSeen || a.s_addr == addr.s_addr;
-            if (!bSeen)
-                addrs.push_back(addr);
-        }
-        if (addrs.empty())
-            nError = WSANO_DATA;
-    }
-    if (pResult)
-        freeaddrinfo(pResult);
+    std::string strName;
+    std::vector<uint32_t> addrs;
+    int nError = AfxResolveHostName(strHost, addrs, &strName);
 
     CLookupTable& table = Lookups();
     std::lock_guard lock(table.mutex);
@@ -144,4 +125,44 @@ int WSACancelAsyncRequest(HANDLE hAsyncTaskHandle) {
         return SOCKET_ERROR;
     }
     return 0;
+}
+
+int gethostname(char* name, int namelen) {
+    char szHost[256] = "";
+    if (!name || ::gethostname(szHost, sizeof(szHost) - 1) != 0 ||
+        std::strlen(szHost) + 1 > static_cast<size_t>(std::max(namelen, 0))) {
+        WSASetLastError(WSAEFAULT);
+        return SOCKET_ERROR;
+    }
+    std::memcpy(name, szHost, std::strlen(szHost) + 1);
+    return 0;
+}
+
+HOSTENT* gethostbyname(const char* name) {
+    std::string strHost = name ? name : "";
+    if (strHost.empty()) {
+        char szHost[256] = "";
+        if (gethostname(szHost, static_cast<int>(sizeof(szHost))) != 0)
+            return nullptr;
+        strHost = szHost;
+    }
+    std::string strName;
+    std::vector<uint32_t> addrs;
+    if (const int nError = AfxResolveHostName(strHost, addrs, &strName); nError != 0) {
+        WSASetLastError(nError);
+        return nullptr;
+    }
+    // Each thread has its own entry, as Winsock keeps one per thread.
+    thread_local std::vector<char> t_entry;
+    t_entry.resize(MAXGETHOSTSTRUCT);
+    int nSize = WriteHostEntry(t_entry.data(), static_cast<int>(t_entry.size()), strName, addrs);
+    while (nSize < 0 && t_entry.size() < (1u << 20)) {
+        t_entry.resize(t_entry.size() * 2);
+        nSize = WriteHostEntry(t_entry.data(), static_cast<int>(t_entry.size()), strName, addrs);
+    }
+    if (nSize < 0) {
+        WSASetLastError(WSANO_RECOVERY);
+        return nullptr;
+    }
+    return reinterpret_cast<HOSTENT*>(t_entry.data());
 }

@@ -1,8 +1,7 @@
-// The last socket error, and the Winsock codes of errno values and host-lookup results.
+// The last socket error, and the Winsock codes of errno values.
 #include "platform/winsock/WinSock.h"
 
 #include <cerrno>
-#include <netdb.h>
 
 int WSAGetLastError() {
     return static_cast<int>(GetLastError());
@@ -88,32 +87,5 @@ int AfxWinsockErrorFromErrno(int nErrno) {
         return WSAEHOSTUNREACH;
     default:
         return WSAEINVAL;
-    }
-}
-
-int AfxWinsockErrorFromAddrInfo(int nResult) {
-    switch (nResult) {
-    case 0:
-        return 0;
-    case EAI_NONAME:
-        return WSAHOST_NOT_FOUND;
-    case EAI_AGAIN:
-        return WSATRY_AGAIN;
-    case EAI_FAIL:
-        return WSANO_RECOVERY;
-#ifdef EAI_NODATA
-    case EAI_NODATA:
-        return WSANO_DATA;
-#endif
-#ifdef EAI_ADDRFAMILY
-    case EAI_ADDRFAMILY:
-        return WSANO_DATA;
-#endif
-    case EAI_MEMORY:
-        return WSAENOBUFS;
-    case EAI_SYSTEM:
-        return AfxWinsockErrorFromErrno(errno);
-    default:
-        return WSANO_RECOVERY;
     }
 }

@@ -3,9 +3,9 @@
 
 #include "platform/types/WinTypes.h"
 #include "platform/winsock/SocketInit.h"
+#include "platform/winsock/WinSockErrors.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -21,10 +21,15 @@ typedef struct sockaddr_in SOCKADDR_IN;
 typedef struct sockaddr_in* PSOCKADDR_IN;
 typedef struct sockaddr_in* LPSOCKADDR_IN;
 typedef struct in_addr IN_ADDR;
-// The host entry that WSAAsyncGetHostByName writes into the caller's buffer.
-typedef struct hostent HOSTENT;
-typedef struct hostent* PHOSTENT;
-typedef struct hostent* LPHOSTENT;
+// A host entry in Winsock's layout: what gethostbyname answers and WSAAsyncGetHostByName writes into the
+// caller's buffer.
+typedef struct ORV_HOSTENT {
+    char* h_name;       // the official name
+    char** h_aliases;   // null-terminated; none are kept
+    short h_addrtype;   // AF_INET
+    short h_length;     // 4
+    char** h_addr_list; // null-terminated, each an IN_ADDR in network order
+} HOSTENT, *PHOSTENT, *LPHOSTENT;
 
 // The buffer size that always holds a host entry.
 #define MAXGETHOSTSTRUCT 1024
@@ -46,46 +51,6 @@ typedef struct hostent* LPHOSTENT;
 #define WSAGETSELECTEVENT(lParam) LOWORD(lParam)
 #define WSAGETSELECTERROR(lParam) HIWORD(lParam)
 
-// Error codes (SocketInit.h has the start-up's).
-#define WSABASEERR 10000
-#define WSAEINTR 10004
-#define WSAEBADF 10009
-#define WSAEACCES 10013
-#define WSAEINVAL 10022
-#define WSAEMFILE 10024
-#define WSAEWOULDBLOCK 10035
-#define WSAEINPROGRESS 10036
-#define WSAEALREADY 10037
-#define WSAENOTSOCK 10038
-#define WSAEDESTADDRREQ 10039
-#define WSAEMSGSIZE 10040
-#define WSAEPROTOTYPE 10041
-#define WSAENOPROTOOPT 10042
-#define WSAEPROTONOSUPPORT 10043
-#define WSAESOCKTNOSUPPORT 10044
-#define WSAEOPNOTSUPP 10045
-#define WSAEPFNOSUPPORT 10046
-#define WSAEAFNOSUPPORT 10047
-#define WSAEADDRINUSE 10048
-#define WSAEADDRNOTAVAIL 10049
-#define WSAENETDOWN 10050
-#define WSAENETUNREACH 10051
-#define WSAENETRESET 10052
-#define WSAECONNABORTED 10053
-#define WSAECONNRESET 10054
-#define WSAENOBUFS 10055
-#define WSAEISCONN 10056
-#define WSAENOTCONN 10057
-#define WSAESHUTDOWN 10058
-#define WSAETIMEDOUT 10060
-#define WSAECONNREFUSED 10061
-#define WSAEHOSTDOWN 10064
-#define WSAEHOSTUNREACH 10065
-#define WSAHOST_NOT_FOUND 11001
-#define WSATRY_AGAIN 11002
-#define WSANO_RECOVERY 11003
-#define WSANO_DATA 11004
-
 // ShutDown directions.
 #define SD_RECEIVE 0
 #define SD_SEND 1
@@ -95,9 +60,17 @@ typedef struct hostent* LPHOSTENT;
 int WSAGetLastError();
 void WSASetLastError(int iError);
 
-// The Winsock code for an errno value of a socket call, and for a getaddrinfo result.
+// The Winsock code for an errno value of a socket call.
 int AfxWinsockErrorFromErrno(int nErrno);
-int AfxWinsockErrorFromAddrInfo(int nResult);
+
+// The host's own name, with its terminator in at most namelen bytes. 0, or SOCKET_ERROR with the last
+// error WSAEFAULT for a null buffer or one too small for the whole name.
+int gethostname(char* name, int namelen);
+// Looks up an IPv4 host name, or takes a dotted address, and answers its entry: the official name, no
+// aliases, the addresses. A null or empty name is the host's own. The entry belongs to the calling
+// thread and holds until its next call. Null, with the last error WSAHOST_NOT_FOUND, WSATRY_AGAIN,
+// WSANO_RECOVERY or WSANO_DATA (a name without an IPv4 address), when the lookup fails.
+HOSTENT* gethostbyname(const char* name);
 
 // Closes a socket made by the class library's sockets; its queued notifications are dropped.
 int closesocket(SOCKET s);

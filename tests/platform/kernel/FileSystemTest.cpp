@@ -286,6 +286,50 @@ TEST_F(FileSystemTest, FindDataDescribesEachEntry) {
     FindClose(hFind);
 }
 
+TEST_F(FileSystemTest, BinaryTypeTellsProgramsFromOtherFiles) {
+    struct CCase {
+        const char* pszName;
+        std::string strContents;
+        bool bExecuteRight;
+        BOOL bProgram;
+        DWORD dwType; // when a program, else the error
+    };
+    const CCase cases[] = {
+        {"elf",
+         std::string("\x7f"
+                     "ELF\x02",
+                     5),
+         false, TRUE, SCS_POSIX_BINARY},
+        {"dos.exe", "MZ\x90\x00", false, TRUE, SCS_DOS_BINARY},
+        {"script", "echo hi", true, TRUE, SCS_POSIX_BINARY},
+        {"text.txt", "MX plain text", false, FALSE, ERROR_BAD_EXE_FORMAT},
+        {"short", "M", false, FALSE, ERROR_BAD_EXE_FORMAT},
+        {"empty", "", false, FALSE, ERROR_BAD_EXE_FORMAT},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        WriteFile(c.pszName, c.strContents);
+        chmod((m_env.Root() / c.pszName).c_str(), c.bExecuteRight ? 0755 : 0644);
+        DWORD dwType = 0xDEAD;
+        SetLastError(0);
+        EXPECT_EQ(c.bProgram, GetBinaryType(Win(c.pszName).c_str(), &dwType));
+        EXPECT_EQ(c.dwType, c.bProgram ? dwType : GetLastError());
+    }
+    fs::create_directories(m_env.Root() / "folder");
+    EXPECT_FALSE(GetBinaryType(Win("folder").c_str(), nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    EXPECT_FALSE(GetBinaryType(Win("missing").c_str(), nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+TEST_F(FileSystemTest, WhatIsNeitherFileNorFolderIsADevice) {
+    ASSERT_EQ(0, mkfifo((m_env.Root() / "pipe").c_str(), 0644));
+    EXPECT_EQ(GetFileAttributes(Win("pipe").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DEVICE));
+    // A pipe is never read as if it were a program: the call returns at once.
+    EXPECT_FALSE(GetBinaryType(Win("pipe").c_str(), nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_BAD_EXE_FORMAT), GetLastError());
+}
+
 } // namespace
 
 TEST_F(FileSystemTest, CreationTimeIsTheBirthTimeElseTheLastWrite) {

@@ -1,4 +1,5 @@
-// WSAAsyncGetHostByName and WSACancelAsyncRequest with names that resolve locally or fail at once.
+// Host lookups with names that resolve locally or fail at once: gethostname, gethostbyname, and
+// WSAAsyncGetHostByName with WSACancelAsyncRequest.
 #include "platform/user/WinUser.h"
 #include "platform/winsock/WinSock.h"
 #include "tests/support/QtTestApp.h"
@@ -6,6 +7,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -125,6 +128,78 @@ TEST_F(HostLookupTest, CancelReturnsAtOnceAndSilencesTheRequest) {
     EXPECT_EQ(WSAEINVAL, WSAGetLastError());
     EXPECT_EQ(SOCKET_ERROR,
               WSACancelAsyncRequest(reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(0x7fffffff))));
+}
+
+TEST(HostNameTest, TheHostsOwnNameFitsOrFailsWithFault) {
+    char szName[256] = "";
+    ASSERT_EQ(0, gethostname(szName, static_cast<int>(sizeof(szName))));
+    const size_t nLength = std::strlen(szName);
+    ASSERT_GT(nLength, 0u);
+    struct CCase {
+        int nBufLen;
+        int nExpected;
+    };
+    const CCase cases[] = {
+        {static_cast<int>(nLength) + 1, 0},        // exactly the name and its terminator
+        {static_cast<int>(nLength), SOCKET_ERROR}, // one byte short: nothing cut off silently
+        {0, SOCKET_ERROR},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.nBufLen);
+        std::vector<char> buf(static_cast<size_t>(c.nBufLen) + 1, '\x5A');
+        WSASetLastError(0);
+        EXPECT_EQ(c.nExpected, gethostname(buf.data(), c.nBufLen));
+        if (c.nExpected == 0)
+            EXPECT_STREQ(szName, buf.data());
+        else
+            EXPECT_EQ(WSAEFAULT, WSAGetLastError());
+    }
+    EXPECT_EQ(SOCKET_ERROR, gethostname(nullptr, 16));
+    EXPECT_EQ(WSAEFAULT, WSAGetLastError());
+}
+
+TEST(HostNameTest, LookupsAnswerAnEntryOrAWinsockError) {
+    struct CCase {
+        const char* pszName;
+        bool bFound;
+        int nError;
+    };
+    const CCase cases[] = {
+        {"localhost", true, 0},
+        {"127.0.0.1", true, 0}, // a dotted address is its own entry
+        {"nonexistent.invalid", false, WSAHOST_NOT_FOUND},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        WSASetLastError(0);
+        const HOSTENT* pEntry = gethostbyname(c.pszName);
+        if (!c.bFound) {
+            EXPECT_EQ(nullptr, pEntry);
+            EXPECT_EQ(c.nError, WSAGetLastError());
+            continue;
+        }
+        ASSERT_NE(nullptr, pEntry);
+        EXPECT_EQ(AF_INET, pEntry->h_addrtype);
+        EXPECT_EQ(4, pEntry->h_length);
+        ASSERT_NE(nullptr, pEntry->h_name);
+        EXPECT_NE('\0', pEntry->h_name[0]);
+        ASSERT_NE(nullptr, pEntry->h_aliases);
+        EXPECT_EQ(nullptr, pEntry->h_aliases[0]);
+        ASSERT_NE(nullptr, pEntry->h_addr_list[0]);
+        in_addr addr;
+        std::memcpy(&addr, pEntry->h_addr_list[0], sizeof(addr));
+        EXPECT_EQ(htonl(INADDR_LOOPBACK), addr.s_addr);
+    }
+}
+
+TEST(HostNameTest, EachThreadKeepsItsOwnEntry) {
+    const HOSTENT* pMine = gethostbyname("127.0.0.1");
+    ASSERT_NE(nullptr, pMine);
+    const std::string strMine = pMine->h_name;
+    const HOSTENT* pOther = nullptr;
+    std::thread([&pOther] { pOther = gethostbyname("localhost"); }).join();
+    EXPECT_NE(pMine, pOther);
+    EXPECT_EQ(strMine, pMine->h_name) << "another thread's lookup leaves this thread's entry alone";
 }
 
 } // namespace
