@@ -13,10 +13,10 @@
 #include <gsf/gsf-utils.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
