@@ -19,9 +19,6 @@
 
 #include <iterator>
 
-// The web browser's OLE class id.
-extern const CLSID clsid = {0x39347180, 0x5896, 0x11CE, {0x9C, 0xD1, 0x00, 0x00, 0xC0, 0x3A, 0x4A, 0x87}};
-
 namespace {
 
 // One image of tool-bar bitmap 128 per entry, in this order.

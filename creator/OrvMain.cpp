@@ -1,4 +1,0 @@
-// The component creator's one application object.
-#include "creator/ComponentCreatorApp.h"
-
-CComponentCreatorApp theApp;
