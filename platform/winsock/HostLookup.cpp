@@ -3,6 +3,7 @@
 
 #include "platform/kernel/Trace.h"
 #include "platform/user/WinUser.h"
+#include "platform/winsock/HostResolver.h"
 
 #include <cstring>
 #include <map>
@@ -26,6 +27,7 @@ struct CLookupTable {
     std::mutex mutex;
     std::map<UINT_PTR, CLookupTask> tasks; // running and not cancelled
     UINT_PTR nNextId = 0;
+    ORV_HOSTRESOLVER resolver; // a test's own; empty: the system's
 };
 
 CLookupTable& Lookups() {
@@ -62,15 +64,14 @@ int WriteHostEntry(char* pBuf, int nBufLen, const std::string& strName, const st
     return static_cast<int>(nTotal);
 }
 
-void Resolve(UINT_PTR nId, std::string strHost) {
+// The system's resolver: getaddrinfo, with the canonical name and each IPv4 address once.
+int SystemResolve(const std::string& strHost, std::string& strName, std::vector<in_addr>& addrs) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_CANONNAME;
     addrinfo* pResult = nullptr;
-    int nError = AfxWinsockErrorFromAddrInfo(getaddrinfo(strHost.c_str(), nullptr, &hints, &pResult));
-    std::string strName = strHost;
-    std::vector<in_addr> addrs;
+    const int nError = AfxWinsockErrorFromAddrInfo(getaddrinfo(strHost.c_str(), nullptr, &hints, &pResult));
     if (nError == 0) {
         if (pResult && pResult->ai_canonname)
             strName = pResult->ai_canonname;
@@ -85,11 +86,19 @@ void Resolve(UINT_PTR nId, std::string strHost) {
             if (!bSeen)
                 addrs.push_back(addr);
         }
-        if (addrs.empty())
-            nError = WSANO_DATA;
     }
     if (pResult)
         freeaddrinfo(pResult);
+    return nError;
+}
+
+// The lookup's thread: resolves, then answers unless the request was cancelled meanwhile.
+void Resolve(UINT_PTR nId, std::string strHost, ORV_HOSTRESOLVER resolve) {
+    std::string strName = strHost;
+    std::vector<in_addr> addrs;
+    int nError = resolve(strHost, strName, addrs);
+    if (nError == 0 && addrs.empty())
+        nError = WSANO_DATA;
 
     CLookupTable& table = Lookups();
     std::lock_guard lock(table.mutex);
@@ -127,7 +136,8 @@ HANDLE WSAAsyncGetHostByName(HWND hWnd, UINT wMsg, const char* name, char* buf, 
     table.tasks[nId] = CLookupTask{hWnd, wMsg, buf, buflen};
     try {
         // Detached: a cancelled lookup is left to finish on its own, since getaddrinfo cannot be stopped.
-        std::thread(Resolve, nId, std::string(name)).detach();
+        ORV_HOSTRESOLVER resolve = table.resolver ? table.resolver : ORV_HOSTRESOLVER(SystemResolve);
+        std::thread(Resolve, nId, std::string(name), std::move(resolve)).detach();
     } catch (const std::system_error&) {
         table.tasks.erase(nId);
         WSASetLastError(WSAENOBUFS);
@@ -144,4 +154,10 @@ int WSACancelAsyncRequest(HANDLE hAsyncTaskHandle) {
         return SOCKET_ERROR;
     }
     return 0;
+}
+
+void AfxSetHostResolver(ORV_HOSTRESOLVER resolver) {
+    CLookupTable& table = Lookups();
+    std::lock_guard lock(table.mutex);
+    table.resolver = std::move(resolver);
 }
