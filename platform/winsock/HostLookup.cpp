@@ -5,6 +5,7 @@
 #include "platform/kernel/Trace.h"
 #include "platform/user/WinUser.h"
 #include "platform/winsock/HostResolve_p.h"
+#include "platform/winsock/HostResolver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,7 @@ struct CLookupTable {
     std::mutex mutex;
     std::map<UINT_PTR, CLookupTask> tasks; // running and not cancelled
     UINT_PTR nNextId = 0;
+    ORV_HOSTRESOLVER resolver; // a test's own; empty: the system's
 };
 
 CLookupTable& Lookups() {
@@ -67,10 +69,31 @@ int WriteHostEntry(char* pBuf, int nBufLen, const std::string& strName, const st
     return static_cast<int>(nTotal);
 }
 
-void Resolve(UINT_PTR nId, std::string strHost) {
-    std::string strName;
+// The system's resolver: each IPv4 address once, in the resolver's order, with the official name.
+int SystemResolve(const std::string& strHost, std::string& strName, std::vector<in_addr>& addrs) {
+    std::vector<uint32_t> found;
+    const int nError = AfxResolveHostName(strHost, found, &strName);
+    for (uint32_t nAddr : found) {
+        in_addr addr;
+        std::memcpy(&addr, &nAddr, sizeof(addr));
+        addrs.push_back(addr);
+    }
+    return nError;
+}
+
+// The lookup's thread: resolves, then answers unless the request was cancelled meanwhile.
+void Resolve(UINT_PTR nId, std::string strHost, ORV_HOSTRESOLVER resolve) {
+    std::string strName = strHost;
+    std::vector<in_addr> found;
+    int nError = resolve(strHost, strName, found);
+    if (nError == 0 && found.empty())
+        nError = WSANO_DATA;
     std::vector<uint32_t> addrs;
-    int nError = AfxResolveHostName(strHost, addrs, &strName);
+    for (const in_addr& addr : found) {
+        uint32_t nAddr;
+        std::memcpy(&nAddr, &addr, sizeof(nAddr));
+        addrs.push_back(nAddr);
+    }
 
     CLookupTable& table = Lookups();
     std::lock_guard lock(table.mutex);
@@ -108,7 +131,8 @@ HANDLE WSAAsyncGetHostByName(HWND hWnd, UINT wMsg, const char* name, char* buf, 
     table.tasks[nId] = CLookupTask{hWnd, wMsg, buf, buflen};
     try {
         // Detached: a cancelled lookup is left to finish on its own, since getaddrinfo cannot be stopped.
-        std::thread(Resolve, nId, std::string(name)).detach();
+        ORV_HOSTRESOLVER resolve = table.resolver ? table.resolver : ORV_HOSTRESOLVER(SystemResolve);
+        std::thread(Resolve, nId, std::string(name), std::move(resolve)).detach();
     } catch (const std::system_error&) {
         table.tasks.erase(nId);
         WSASetLastError(WSAENOBUFS);
@@ -165,4 +189,10 @@ HOSTENT* gethostbyname(const char* name) {
         return nullptr;
     }
     return reinterpret_cast<HOSTENT*>(t_entry.data());
+}
+
+void AfxSetHostResolver(ORV_HOSTRESOLVER resolver) {
+    CLookupTable& table = Lookups();
+    std::lock_guard lock(table.mutex);
+    table.resolver = std::move(resolver);
 }

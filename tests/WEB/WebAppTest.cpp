@@ -55,6 +55,12 @@ private:
     std::string m_strLine;
 };
 
+// The body of a retrieval as received.
+std::string Body(const CWebObject& object) {
+    return object.GetBody() ? std::string(object.GetBody(), static_cast<size_t>(object.GetBodyLength()))
+                            : std::string();
+}
+
 class WebAppTest : public IsolatedTest {
 protected:
     void SetUp() override { EnsureQtTestApp(); }
@@ -294,9 +300,13 @@ TEST_F(WebAppTest, CommandLinePageIsFetchedAndBecomesCurrent) {
     ASSERT_TRUE(app.InitInstance());
     CWebDoc* pDoc = app.GetDoc();
     ASSERT_NE(pDoc, nullptr);
-    ASSERT_TRUE(PumpUntil([pDoc] { return pDoc->GetCurrent() != nullptr; }, 20000));
+    ASSERT_TRUE(
+        PumpUntil([pDoc] { return pDoc->GetCurrent() && pDoc->GetCurrent()->m_bEndSignalled; }, 20000));
     EXPECT_EQ(pDoc->GetPending(), nullptr);
     EXPECT_STREQ(pDoc->GetURL(), strUrl.c_str());
+    // The server's page itself, not an error reply in its place.
+    EXPECT_EQ(pDoc->GetCurrent()->m_nStatusCode, 200);
+    EXPECT_EQ(Body(*pDoc->GetCurrent()), ReadWholeFile(server.GetDocRoot() / "index.html"));
     // Entered once into both lists; the URL box shows it at its head.
     ASSERT_EQ(pDoc->GetPageCount(), 1);
     EXPECT_EQ(std::string(pDoc->GetPageListEntry(0)), strUrl);
@@ -321,6 +331,25 @@ TEST_F(WebAppTest, CommandLinePageIsFetchedAndBecomesCurrent) {
     pDoc->OpenURL(new CUrl(strOtherHost.c_str()), FALSE, CString());
     EXPECT_EQ(std::string(pDoc->m_strUser), "");
     EXPECT_EQ(std::string(pDoc->m_strPassword), "");
+}
+
+// The check above against a reply that is not the page: the server's own answer for a missing one.
+TEST_F(WebAppTest, AMissingCommandLinePageShowsTheServersAnswer) {
+    CNginxServer server(m_env.Root() / "site");
+    ASSERT_TRUE(server.Start()) << server.GetError();
+    std::string strUrl = server.GetUrl("/missing.html");
+    CTestWebApp& app = MakeApp(strUrl.c_str());
+    ASSERT_TRUE(app.InitInstance());
+    CWebDoc* pDoc = app.GetDoc();
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_TRUE(
+        PumpUntil([pDoc] { return pDoc->GetCurrent() && pDoc->GetCurrent()->m_bEndSignalled; }, 20000));
+    EXPECT_STREQ(pDoc->GetURL(), strUrl.c_str());
+    EXPECT_EQ(pDoc->GetCurrent()->m_nStatusCode, 404);
+    const std::string strBody = Body(*pDoc->GetCurrent());
+    EXPECT_NE(strBody.find("<title>404 Not Found</title>"), std::string::npos) << strBody;
+    EXPECT_EQ(strBody.find("Hello"), std::string::npos);
+    EXPECT_EQ(m_boxes.GetCount(), 0);
 }
 
 TEST_F(WebAppTest, RefusedConnectionCancelsThePendingPage) {
@@ -407,6 +436,15 @@ TEST_F(WebRetrievalTest, CommandLineURLIsFetchedFromARealServerAndEntersTheHisto
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(strHead, strUrl);
+    // The server answered the request with the page, whole.
+    const std::string strServed =
+        "GET / HTTP/1.0 200 " +
+        std::to_string(std::filesystem::file_size(server.GetDocRoot() / "index.html")) + "\n";
+    end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end &&
+           server.GetAccessLog().find(strServed) == std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(server.GetAccessLog(), strServed);
     EXPECT_TRUE(web.Running());
     EXPECT_EQ(ReadWholeFile(BoxLog()), "");
 }

@@ -87,7 +87,7 @@ TEST_F(WebDocTest, HistoryListTakesNewHeadsMovesRepeatsAndKeeps64) {
     EXPECT_EQ(std::string(m_pApp->GetProfileString("History List", "HistoryList64", "none")), "none");
 }
 
-TEST_F(WebDocTest, PageListKeepsTheLast64AndDropsTheEntriesAheadOnANewLink) {
+TEST_F(WebDocTest, PageListKeepsTheLast64) {
     for (int i = 0; i < 65; ++i)
         Visit(Page(i));
     EXPECT_EQ(m_pDoc->GetPageCount(), 64);
@@ -124,7 +124,7 @@ TEST_F(WebDocTest, UrlBoxIgnoresEmptyAndInvalidTextSilently) {
     EXPECT_EQ(m_boxes.GetCount(), 0);
 }
 
-TEST_F(WebDocTest, CredentialsStayWithTheirOriginAndGoWithTheDocument) {
+TEST_F(WebDocTest, RetrievalsGetTheCredentialsAsSetWithTheirOrigin) {
     m_pDoc->SetCredentials("ann", "secret", "http://127.0.0.1:80");
     CString strUser, strPassword, strOrigin;
     m_pDoc->GetCredentials(strUser, strPassword, strOrigin);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -89,7 +90,8 @@ void CNginxServer::WriteConfig() {
          << "pid " << r << "/nginx.pid;\nerror_log " << r << "/error.log warn;\n"
          << "events { worker_connections 64; }\n"
          << "http {\n"
-         << "  access_log off;\n"
+         << "  log_format requests '$request $status $body_bytes_sent';\n"
+         << "  access_log " << r << "/access.log requests;\n"
          << "  client_body_temp_path " << r << "/tmp_body;\n  proxy_temp_path " << r << "/tmp_proxy;\n"
          << "  fastcgi_temp_path " << r << "/tmp_fcgi;\n  uwsgi_temp_path " << r << "/tmp_uwsgi;\n"
          << "  scgi_temp_path " << r << "/tmp_scgi;\n"
@@ -154,6 +156,11 @@ void CNginxServer::Stop() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     m_pid = 0;
+}
+
+std::string CNginxServer::GetAccessLog() const {
+    std::ifstream log(m_root / "access.log");
+    return std::string(std::istreambuf_iterator<char>(log), {});
 }
 
 std::string CNginxServer::GetUrl(const std::string& strPath) const {

@@ -25,6 +25,8 @@ public:
     std::string GetUrl(const std::string& strPath) const;
     const std::filesystem::path& GetDocRoot() const { return m_docRoot; }
     const std::string& GetError() const { return m_strError; }
+    // The requests answered so far, a line each: "<request line> <status> <body bytes sent>".
+    std::string GetAccessLog() const;
 
 private:
     void WriteSite(size_t nLargeFileBytes);

@@ -1,5 +1,7 @@
 // CAsyncDNSSocket: connects by address and by name, lookup failures as OnConnect, cancelling by Close.
 #include "framework/AsyncDNS/AsyncDNSSocket.h"
+#include "platform/user/WinUser.h"
+#include "tests/support/HeldResolver.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -68,6 +70,8 @@ public:
         m_nDuringConnect += m_bInConnect;
     }
     bool LookupRunning() { return !m_evIdle.Lock(0); }
+    // The lookup thread's window, once the thread has made it (null after 5 s without).
+    HWND LookupWindow() { return m_evReady.Lock(5000) ? m_hLookupWnd : nullptr; }
     const SOCKADDR_IN& Address() const { return m_addr; }
 };
 
@@ -198,16 +202,36 @@ TEST_F(AsyncDNSSocketTest, SecondConnectEndsTheFirstLookupBeforeItStarts) {
 }
 
 TEST_F(AsyncDNSSocketTest, DestroyingDuringALookupWaitsForItsThread) {
-    bool bAny = false;
+    CHeldResolver resolver;
+    auto pSock = std::make_unique<CProbeSocket>();
+    ASSERT_TRUE(pSock->Create());
+    EXPECT_TRUE(pSock->Connect("held.test", 9));
+    // The name is being looked up, and stays so until released.
+    ASSERT_TRUE(resolver.WaitForLookups(1));
+    ASSERT_TRUE(pSock->LookupRunning());
+    const HWND hLookup = pSock->LookupWindow();
+    ASSERT_TRUE(IsWindow(hLookup));
+    pSock.reset();
+    // The socket's thread gave up its lookup and ended, its window with it, before the answer came.
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hLookup); }));
+    // The answer that comes now finds nothing waiting for it.
+    resolver.Release();
+    ASSERT_TRUE(resolver.WaitForThreadsToEnd());
+    PumpQuiet();
+}
+
+TEST_F(AsyncDNSSocketTest, DestroyingRightAfterARealLookupStartsEndsItsThread) {
     for (const char* pszHost : {"localhost", "nonexistent.invalid"}) {
+        SCOPED_TRACE(pszHost);
         auto pSock = std::make_unique<CProbeSocket>();
         ASSERT_TRUE(pSock->Create());
         EXPECT_TRUE(pSock->Connect(pszHost, 9));
+        const HWND hLookup = pSock->LookupWindow();
+        ASSERT_NE(hLookup, nullptr);
         pSock.reset(); // the lookup thread must be done with the object before it goes
-        bAny = true;
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hLookup); }));
     }
     PumpQuiet(); // a result posted before the cancel finds no socket
-    EXPECT_TRUE(bAny);
 }
 
 } // namespace

@@ -117,7 +117,26 @@ TEST_F(HelpDialogTest, NoControlUnderThePointOffersNoMenu) {
     dlg.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(dlg.m_hWnd),
                     PackedPoint(rc, rc.Width() - 2, rc.Height() - 2));
     EXPECT_EQ(m_nMenus, 0);
-    // From the keyboard with no control under the dialog's own point: nothing either.
+    // From the keyboard (no point) on the dialog itself: no control is under a point, so nothing either.
+    dlg.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(dlg.m_hWnd), static_cast<LPARAM>(-1));
+    EXPECT_EQ(m_nMenus, 0);
+    dlg.DestroyWindow();
+}
+
+TEST_F(HelpDialogTest, FromTheKeyboardTheMenuIsForTheFocusedControl) {
+    CTestHelpDialog dlg(IDD_GROUPED, m_hModule);
+    ASSERT_TRUE(dlg.Create(IDD_GROUPED, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    HWND hCheck = ::GetDlgItem(dlg.m_hWnd, IDC_CHECK);
+    // The control passes the request on with itself as the window and no point.
+    dlg.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hCheck), static_cast<LPARAM>(-1));
+    ASSERT_EQ(m_nMenus, 1);
+    EXPECT_EQ(m_strMenuText, "&What's This?");
+    EXPECT_EQ(dlg.m_contextHelp.GetItemWindow(), hCheck);
+    CWinHelpRecorder help;
+    dlg.SendMessage(WM_COMMAND, ID_WHATS_THIS, 0);
+    ASSERT_EQ(help.GetCount(), 1);
+    EXPECT_EQ(help.GetAt(0).hWnd, hCheck);
     dlg.DestroyWindow();
 }
 

@@ -22,8 +22,9 @@ const UINT kImages[] = {57600, 57601, 57603, 32798};
 const UINT kMain[] = {57600, 57601, 0, 57603};
 const ANIRESID kAnimations[] = {{155, 155}, {157, 157}, {0, 0}};
 const UINT kGoCommand = 40001;
+const UINT kStayCommand = 40002;
 
-const ORV_STRINGENTRY kStrings[] = {{kGoCommand, "Go somewhere\nGo"}};
+const ORV_STRINGENTRY kStrings[] = {{kGoCommand, "Go somewhere\nGo"}, {kStayCommand, "Stay here\nStay"}};
 const ORV_RESOURCE_TABLE kTable = {kStrings, static_cast<int>(std::size(kStrings)), nullptr, 0};
 
 // The program's side of the bars: the default bars through the forwarders, counted.
@@ -217,10 +218,18 @@ TEST_F(BaseFrameTest, BarStateIsSavedOnlyByAVisibleFrame) {
 
 TEST_F(BaseFrameTest, ToolTipsFromTheBarsElseFromTheCommandString) {
     auto pFrame = MakeFrame();
+    // A button with a tip of its own, for a command whose string has another.
+    CToolBar* pBar = pFrame->m_toolBars.GetToolBar(0);
+    ASSERT_NE(pBar, nullptr);
+    ASSERT_TRUE(pBar->AddButton(nullptr, kGoCommand, "Go\nGo there now"));
     const struct {
         UINT nID;
         const char* pszWant;
-    } cases[] = {{kGoCommand, "Go"}, {39999, ""}};
+    } cases[] = {
+        {kGoCommand, "Go there now"}, // on a bar: the button's own tip
+        {kStayCommand, "Stay"},       // on no bar: the command's string
+        {39999, ""},                  // neither
+    };
     for (const auto& c : cases) {
         TOOLTIPTEXT ttt{};
         ttt.hdr.hwndFrom = pFrame->GetSafeHwnd();

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,6 +34,32 @@ std::string Text(const RECT& rc) {
     return std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.right - rc.left) +
            "x" + std::to_string(rc.bottom - rc.top);
 }
+
+// An environment variable set for a scope, as it was afterwards.
+class CScopedVariable {
+public:
+    CScopedVariable(const char* pszName, const char* pszValue) : m_strName(pszName) {
+        const char* pszOld = std::getenv(pszName);
+        m_bHad = pszOld != nullptr;
+        m_strOld = pszOld ? pszOld : "";
+        setenv(pszName, pszValue, 1);
+        tzset();
+    }
+    ~CScopedVariable() {
+        if (m_bHad)
+            setenv(m_strName.c_str(), m_strOld.c_str(), 1);
+        else
+            unsetenv(m_strName.c_str());
+        tzset();
+    }
+    CScopedVariable(const CScopedVariable&) = delete;
+    CScopedVariable& operator=(const CScopedVariable&) = delete;
+
+private:
+    std::string m_strName;
+    std::string m_strOld;
+    bool m_bHad = false;
+};
 
 class CSummaryApp : public CWinApp {
 public:
@@ -128,6 +156,15 @@ TEST(SummaryPathTest, FolderAndNameSplitOnTheLastBackslashElseTheColon) {
 }
 
 TEST_F(SummaryWndTest, RowsShowNameFolderSizeTypeAndCreation) {
+    // A locale and a zone with known texts: "dd.MM.yy HH:mm:ss", "." between thousands.
+    CScopedVariable locale("LC_ALL", "de_DE");
+    CScopedVariable zone("TZ", "UTC");
+    {
+        CRegistryKey extension(HKEY_CLASSES_ROOT, CString(".web"));
+        extension.WriteDefaultString("Orvanta.Web");
+        CRegistryKey type(HKEY_CLASSES_ROOT, CString("Orvanta.Web"));
+        type.WriteDefaultString("Web Document");
+    }
     CSummaryWnd* pWnd = Open();
     ASSERT_NE(pWnd, nullptr);
     EXPECT_TRUE(pWnd->IsWindowVisible());
@@ -139,42 +176,47 @@ TEST_F(SummaryWndTest, RowsShowNameFolderSizeTypeAndCreation) {
         size_t nSize;
         const char* pszName;
         const char* pszSize;
+        const char* pszType;
     } cases[] = {
-        {"empty.txt", 0, "empty", "0KB"},
-        {"one.bin", 1, "one", "1KB"},
-        {"kilo.dat", 1024, "kilo", "1KB"},
-        {"more.dat", 1025, "more", "2KB"},
-        {"archive.tar.gz", 5, "archive.tar", "1KB"},
-        {"NOEXT", 2048, "NOEXT", "2KB"},
+        {"empty.txt", 0, "empty", "0KB", "TXT File"},
+        {"one.bin", 1, "one", "1KB", "BIN File"},
+        {"kilo.dat", 1024, "kilo", "1KB", "DAT File"},
+        {"more.dat", 1025, "more", "2KB", "DAT File"},
+        {"archive.tar.gz", 5, "archive.tar", "1KB", "GZ File"},
+        {"NOEXT", 2048, "NOEXT", "2KB", "File"},
+        {"saved.web", 10, "saved", "1KB", "Web Document"},
+        {"big.iso", 1536001, "big", "1.501KB", "ISO File"},
     };
-    CFileIconCache icons;
-    CLocaleInfo locale;
     int nRow = 0;
     for (const auto& c : cases) {
+        const time_t tBefore = time(nullptr);
         const CString strPath = MakeFile(c.pszFile, c.nSize);
+        const time_t tAfter = time(nullptr);
         pWnd->AddTransfer(strPath);
         ASSERT_EQ(pWnd->m_list.GetItemCount(), nRow + 1) << c.pszFile;
         EXPECT_EQ(pWnd->m_list.GetItemText(nRow, 0), c.pszName);
         EXPECT_EQ(pWnd->m_list.GetItemText(nRow, 1), Folder());
-        EXPECT_EQ(pWnd->m_list.GetItemText(nRow, 2), c.pszSize);
-        CString strType;
-        int nImage = -1;
-        icons.LookupFile(strPath, strType, &nImage);
-        EXPECT_EQ(pWnd->m_list.GetItemText(nRow, 3), strType) << c.pszFile;
+        EXPECT_EQ(pWnd->m_list.GetItemText(nRow, 2), c.pszSize) << c.pszFile;
+        EXPECT_EQ(pWnd->m_list.GetItemText(nRow, 3), c.pszType) << c.pszFile;
         // The window's own cache has the type already: the same entry again.
         CString strAgain;
         int nOwn = -2;
         pWnd->m_icons.LookupFile(strPath, strAgain, &nOwn);
         EXPECT_EQ(pWnd->m_list.GetItemImage(nRow), nOwn) << c.pszFile;
-        time_t tCreated = 0;
-        ASSERT_TRUE(AfxGetFileCreationTime(strPath, &tCreated));
-        EXPECT_EQ(pWnd->m_list.GetItemText(nRow, 4), locale.FormatDateTime(tCreated, FALSE));
+        // Made just now: one of the seconds around the making (the file system's clock may lag by one).
+        const std::string strCreated(pWnd->m_list.GetItemText(nRow, 4));
+        bool bMatches = false;
+        for (time_t t = tBefore - 1; t <= tAfter; ++t) {
+            tm parts{};
+            gmtime_r(&t, &parts);
+            char szWant[32];
+            std::strftime(szWant, sizeof szWant, "%d.%m.%y %H:%M:%S", &parts);
+            bMatches = bMatches || strCreated == szWant;
+        }
+        EXPECT_TRUE(bMatches) << c.pszFile << ": " << strCreated;
         EXPECT_EQ(RowPath(pWnd, nRow), strPath);
         ++nRow;
     }
-    // Sizes are grouped the locale's way.
-    pWnd->AddTransfer(MakeFile("big.iso", 1536001));
-    EXPECT_EQ(pWnd->m_list.GetItemText(nRow, 2), locale.FormatNumber(1501) + "KB");
 
     // A file that is not there adds nothing.
     const int nCount = pWnd->m_list.GetItemCount();

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <thread>
@@ -15,13 +16,13 @@ namespace {
 class CTimerWnd : public CWnd {
 public:
     std::map<UINT_PTR, int> m_ticks;
-    qint64 m_nFirstTickMs = -1;
+    std::map<UINT_PTR, qint64> m_firstTickMs; // since m_clock started
     QElapsedTimer m_clock;
 
 protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent) {
-        if (m_nFirstTickMs < 0)
-            m_nFirstTickMs = m_clock.elapsed();
+        if (m_firstTickMs.count(nIDEvent) == 0)
+            m_firstTickMs[nIDEvent] = m_clock.isValid() ? m_clock.elapsed() : -1;
         ++m_ticks[nIDEvent];
     }
     DECLARE_MESSAGE_MAP()
@@ -58,13 +59,18 @@ TEST_F(TimerTest, WindowTimersKeepTheCallersIdsOnTheScaledClock) {
     EXPECT_EQ(m_wnd.SetTimer(26985, 5000), 26985u);
     EXPECT_EQ(m_wnd.SetTimer(7, 1000), 7u);
     ASSERT_TRUE(PumpUntil([&] { return m_wnd.m_ticks[26985] >= 2 && m_wnd.m_ticks[7] >= 2; }, 15000));
-    // Not before the scaled interval.
-    EXPECT_GE(m_wnd.m_nFirstTickMs, 9);
+    // Not before the scaled interval (50 ms and 10 ms), and long before the unscaled one, with room for
+    // a loaded machine.
+    EXPECT_GE(m_wnd.m_firstTickMs[26985], 49);
+    EXPECT_LT(m_wnd.m_firstTickMs[26985], 2000);
+    EXPECT_GE(m_wnd.m_firstTickMs[7], 9);
+    EXPECT_LT(m_wnd.m_firstTickMs[7], 2000);
     EXPECT_GE(m_wnd.m_ticks[7], m_wnd.m_ticks[26985]);
     EXPECT_EQ(m_wnd.m_ticks.size(), 2u);
 }
 
 TEST_F(TimerTest, KillTimerStopsItsMessages) {
+    m_wnd.m_clock.start();
     m_wnd.SetTimer(1, 1000);
     ASSERT_TRUE(PumpUntil([&] { return m_wnd.m_ticks[1] >= 1; }));
     EXPECT_TRUE(m_wnd.KillTimer(1));
@@ -72,6 +78,8 @@ TEST_F(TimerTest, KillTimerStopsItsMessages) {
     // Another timer ticks several times meanwhile; the killed one stays silent.
     m_wnd.SetTimer(2, 1000);
     ASSERT_TRUE(PumpUntil([&] { return m_wnd.m_ticks[2] >= 4; }));
+    // Five periods of 10 ms: unscaled they would take five seconds.
+    EXPECT_LT(m_wnd.m_clock.elapsed(), 2000);
     EXPECT_EQ(m_wnd.m_ticks[1], nAtKill);
     SetLastError(0);
     EXPECT_FALSE(m_wnd.KillTimer(1));
@@ -79,20 +87,48 @@ TEST_F(TimerTest, KillTimerStopsItsMessages) {
 }
 
 TEST_F(TimerTest, DestroyingTheWindowEndsItsTimers) {
+    // Another window's timer of the same period goes on, so the wait below spans several periods.
+    CTimerWnd other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr));
+    other.SetTimer(5, 1000);
     m_wnd.SetTimer(3, 1000);
+    m_wnd.SetTimer(4, 1000, &CALLBACK_TimerProc);
     HWND hWnd = m_wnd.m_hWnd;
     m_wnd.DestroyWindow();
     EXPECT_FALSE(KillTimer(hWnd, 3));
     EXPECT_EQ(SetTimer(hWnd, 3, 1000, nullptr), 0u);
+
+    // The queue is read here rather than by the event loop: DispatchMessage drops a message for a window
+    // that is gone, so only the queue shows whether a WM_TIMER for it still comes.
+    int nForGone = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (other.m_ticks[5] < 5 && clock.elapsed() < 5000) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_TIMER && msg.hwnd == hWnd)
+                ++nForGone;
+            DispatchMessage(&msg);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(other.m_ticks[5], 5);
+    EXPECT_EQ(nForGone, 0);
+    other.DestroyWindow();
 }
 
 TEST_F(TimerTest, ThreadTimersCallTheirProcedureWithANewId) {
     g_nProcTicks = 0;
+    QElapsedTimer clock;
+    clock.start();
     UINT_PTR nID = SetTimer(nullptr, 0, 1000, &CALLBACK_TimerProc);
     ASSERT_NE(nID, 0u);
     UINT_PTR nOther = SetTimer(nullptr, 0, 100000, &CALLBACK_TimerProc);
     EXPECT_NE(nOther, nID);
     ASSERT_TRUE(PumpUntil([&] { return g_nProcTicks >= 2; }));
+    // Two periods of 10 ms, not of a second.
+    EXPECT_GE(clock.elapsed(), 19);
+    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(g_nProcID.load(), nID);
     EXPECT_TRUE(KillTimer(nullptr, nID));
     EXPECT_TRUE(KillTimer(nullptr, nOther));
@@ -100,6 +136,8 @@ TEST_F(TimerTest, ThreadTimersCallTheirProcedureWithANewId) {
 
 TEST_F(TimerTest, AWorkerThreadsTimersComeThroughGetMessage) {
     std::atomic<int> nTicks{0};
+    QElapsedTimer clock;
+    clock.start();
     std::thread worker([&] {
         UINT_PTR nID = SetTimer(nullptr, 0, 1000, nullptr);
         MSG msg;
@@ -110,4 +148,7 @@ TEST_F(TimerTest, AWorkerThreadsTimersComeThroughGetMessage) {
     });
     worker.join();
     EXPECT_EQ(nTicks.load(), 3);
+    // Three periods of 10 ms.
+    EXPECT_GE(clock.elapsed(), 29);
+    EXPECT_LT(clock.elapsed(), 2000);
 }

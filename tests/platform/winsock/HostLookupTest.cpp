@@ -1,7 +1,8 @@
-// Host lookups with names that resolve locally or fail at once: gethostname, gethostbyname, and
-// WSAAsyncGetHostByName with WSACancelAsyncRequest.
+// Host lookups with names that resolve locally or fail at once, and lookups held by the test's
+// resolver: gethostname, gethostbyname, and WSAAsyncGetHostByName with WSACancelAsyncRequest.
 #include "platform/user/WinUser.h"
 #include "platform/winsock/WinSock.h"
+#include "tests/support/HeldResolver.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr UINT WM_HOST_FOUND = WM_USER + 77;
+constexpr UINT WM_MARK = WM_USER + 78;
 
 struct CAnswer {
     HANDLE hTask;
@@ -22,11 +24,16 @@ struct CAnswer {
 };
 
 std::vector<CAnswer> g_answers;
+bool g_bMarked = false;
 
 LRESULT AnswerWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     if (nMsg == WM_HOST_FOUND) {
         g_answers.push_back(
             {reinterpret_cast<HANDLE>(wParam), WSAGETASYNCERROR(lParam), WSAGETASYNCBUFLEN(lParam)});
+        return 0;
+    }
+    if (nMsg == WM_MARK) {
+        g_bMarked = true;
         return 0;
     }
     return DefWindowProc(hWnd, nMsg, wParam, lParam);
@@ -37,6 +44,7 @@ protected:
     void SetUp() override {
         EnsureQtTestApp();
         g_answers.clear();
+        g_bMarked = false;
         WNDCLASS wc{};
         wc.lpfnWndProc = AnswerWindowProc;
         wc.lpszClassName = "HostLookupTestWindow";
@@ -108,24 +116,38 @@ TEST_F(HostLookupTest, FailuresArriveAsTheAnswersError) {
 }
 
 TEST_F(HostLookupTest, CancelReturnsAtOnceAndSilencesTheRequest) {
+    CHeldResolver resolver;
+    alignas(HOSTENT) char other[MAXGETHOSTSTRUCT];
     std::memset(m_buf, 0x5A, sizeof(m_buf));
-    HANDLE hTask = WSAAsyncGetHostByName(m_hWnd, WM_HOST_FOUND, "localhost", m_buf, sizeof(m_buf));
+    std::memset(other, 0x5A, sizeof(other));
+    HANDLE hTask = WSAAsyncGetHostByName(m_hWnd, WM_HOST_FOUND, "held.test", m_buf, sizeof(m_buf));
     ASSERT_NE(nullptr, hTask);
+    // A second lookup, left alone, shows what the cancelled one would have done.
+    HANDLE hOther = WSAAsyncGetHostByName(m_hWnd, WM_HOST_FOUND, "other.test", other, sizeof(other));
+    ASSERT_NE(nullptr, hOther);
+    // Both are under way and stay so until released: the cancel cannot come too late.
+    ASSERT_TRUE(resolver.WaitForLookups(2));
     const auto start = std::chrono::steady_clock::now();
-    const int nResult = WSACancelAsyncRequest(hTask);
+    EXPECT_EQ(0, WSACancelAsyncRequest(hTask));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-    PumpUntil([] { return false; }, 150);
-    if (nResult == 0) {
-        EXPECT_TRUE(g_answers.empty());
-        EXPECT_EQ(0x5A, static_cast<unsigned char>(m_buf[0])) << "a cancelled lookup leaves the buffer alone";
-    } else {
-        // The answer won the race: it was delivered, and the cancel says so.
-        EXPECT_EQ(WSAEINVAL, WSAGetLastError());
-        EXPECT_EQ(1u, g_answers.size());
-    }
+
+    resolver.Release();
+    ASSERT_TRUE(resolver.WaitForThreadsToEnd());
+    // Whatever the lookups posted is queued before this mark.
+    PostMessage(m_hWnd, WM_MARK, 0, 0);
+    ASSERT_TRUE(PumpUntil([] { return g_bMarked; }));
+    ASSERT_EQ(1u, g_answers.size());
+    EXPECT_EQ(hOther, g_answers[0].hTask);
+    EXPECT_EQ(0, g_answers[0].nError);
+    EXPECT_NE(0x5A, static_cast<unsigned char>(other[0]));
+    EXPECT_EQ(0x5A, static_cast<unsigned char>(m_buf[0])) << "a cancelled lookup leaves the buffer alone";
+
     // A task that is no longer running cannot be cancelled.
-    EXPECT_EQ(SOCKET_ERROR, WSACancelAsyncRequest(hTask));
-    EXPECT_EQ(WSAEINVAL, WSAGetLastError());
+    for (HANDLE hDone : {hTask, hOther}) {
+        WSASetLastError(0);
+        EXPECT_EQ(SOCKET_ERROR, WSACancelAsyncRequest(hDone));
+        EXPECT_EQ(WSAEINVAL, WSAGetLastError());
+    }
     EXPECT_EQ(SOCKET_ERROR,
               WSACancelAsyncRequest(reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(0x7fffffff))));
 }
