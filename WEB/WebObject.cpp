@@ -641,9 +641,11 @@ BOOL CWebObject::AskForAuthorization() {
         delete pNew;
     }
     m_nAuthState = 2;
+    const int nStarts = m_nStartCount;
     if (!m_bDownloadActive && !m_pElement) {
         ParseResponseHeaders();
-        if (alive.expired() || !*alive.lock())
+        // A Location in the refused reply may have started the retrieval again: that one is not this reply.
+        if (alive.expired() || !*alive.lock() || m_nStartCount != nStarts)
             return TRUE;
         if (!m_pElement && !m_bHeaderComplete && (m_bClosed || m_bEndPending))
             TakeAsHeaderless();
