@@ -43,34 +43,6 @@ bool IsBlank(char ch) {
     return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f';
 }
 
-CString Trimmed(const CString& s) {
-    int nFirst = 0, nLast = s.GetLength();
-    while (nFirst < nLast && IsBlank(s[nFirst]))
-        ++nFirst;
-    while (nLast > nFirst && IsBlank(s[nLast - 1]))
-        --nLast;
-    return s.Mid(nFirst, nLast - nFirst);
-}
-
-// "HTTP/1.0 200 OK": three digits after the first run of blanks, else 0.
-int ReadStatusCode(const CString& strLine) {
-    int n = strLine.Find(' ');
-    if (n < 0)
-        return 0;
-    while (n < strLine.GetLength() && strLine[n] == ' ')
-        ++n;
-    if (n + 3 > strLine.GetLength())
-        return 0;
-    int nCode = 0;
-    for (int i = 0; i < 3; ++i) {
-        char ch = strLine[n + i];
-        if (ch < '0' || ch > '9')
-            return 0;
-        nCode = nCode * 10 + (ch - '0');
-    }
-    return nCode;
-}
-
 } // namespace
 
 CWebObject::CWebObject(CUrl* pUrl, BOOL bPost, const CString& strPostBody, BOOL bSaveToDisk) {
@@ -206,6 +178,8 @@ void CWebObject::StartRetrieval(CUrl* pUrl, int nKind) {
     m_bEndSignalled = m_bEndPending = FALSE;
     m_bSentCredentials = FALSE;
     m_bContentLengthCounted = FALSE;
+    m_reply.Reset();
+    m_nFieldsTaken = 0;
     m_bReceiveError = FALSE;
     m_nConnectError = 0;
 
@@ -454,6 +428,7 @@ void CWebObject::OnData(const char* pData, int nLength) {
             return;
         }
         if (!m_bHeaderComplete) {
+            m_reply.Feed(pData, nLength);
             const int nStarts = m_nStartCount;
             ParseResponseHeaders();
             if (gone() || m_nStartCount != nStarts)
@@ -526,12 +501,10 @@ void CWebObject::OnClose(int nErrorCode) {
         m_nAuthState != 1) {
         std::weak_ptr<BOOL> alive = m_pAlive;
         const int nStarts = m_nStartCount;
+        // A header that has not ended by now was none: the whole reply is the body.
+        m_reply.Finish();
         ParseResponseHeaders();
         if (alive.expired() || !*alive.lock() || m_nStartCount != nStarts)
-            return;
-        if (!m_pElement && !m_bHeaderComplete)
-            TakeAsHeaderless();
-        if (alive.expired() || !*alive.lock())
             return;
     }
     OnData(nullptr, 0);
@@ -545,83 +518,54 @@ void CWebObject::TakeAsHeaderless() {
 }
 
 void CWebObject::ParseResponseHeaders() {
-    if (m_nAuthState == 1)
+    if (m_nAuthState == 1 || m_bHeaderComplete)
         return;
-    int nScan = 0, nPos = 0;
-    CString strName, strValue;
-    auto lineEnd = [&](int n) {
-        return n < m_nUsed && m_pBuffer[n] == '\n'                                   ? 1
-               : n + 1 < m_nUsed && m_pBuffer[n] == '\r' && m_pBuffer[n + 1] == '\n' ? 2
-                                                                                     : 0;
-    };
-    while (((nPos < MAX_HEADER && nPos < m_nUsed) || nScan >= 2) && !m_bHeaderComplete) {
-        if (nScan == 0 || nScan == 1) {
-            const int nEnd = lineEnd(nPos);
-            if (nEnd) {
-                nPos += nEnd;
-                nScan = 2;
-            } else if (m_pBuffer[nPos] == '\r' && nPos + 1 >= m_nUsed) {
-                break; // the LF may come with the next read
-            } else {
-                const char ch = m_pBuffer[nPos++];
-                if (nScan == 0 && ch == ':')
-                    nScan = 1;
-                else if (nScan == 0)
-                    strName += ch;
-                else
-                    strValue += ch;
+    TakeReplyFields();
+    if (m_reply.IsHeaderComplete())
+        OnReplyHeader();
+    else if (m_reply.IsHeaderless())
+        TakeAsHeaderless();
+}
+
+void CWebObject::TakeReplyFields() {
+    const std::vector<CHttpReplyParser::CField>& fields = m_reply.GetFields();
+    for (; m_nFieldsTaken < fields.size(); ++m_nFieldsTaken) {
+        const CHttpReplyParser::CField& field = fields[m_nFieldsTaken];
+        if (field.strName.CompareNoCase("CONTENT-LENGTH") == 0) {
+            m_nContentLength = std::max(std::atoi(field.strValue), 0);
+            // A page counts the length its reply announces once, however often the line comes.
+            if (!m_bContentLengthCounted) {
+                m_bContentLengthCounted = TRUE;
+                AddExpected(m_nContentLength);
             }
-        } else if (nScan == 2) {
-            const CString strN = Trimmed(strName), strV = Trimmed(strValue);
-            if (strN.CompareNoCase("CONTENT-LENGTH") == 0) {
-                m_nContentLength = std::max(std::atoi(strV), 0);
-                if (!m_bContentLengthCounted) {
-                    m_bContentLengthCounted = TRUE;
-                    AddExpected(m_nContentLength);
-                }
-            } else if (strN.CompareNoCase("CONTENT-TYPE") == 0) {
-                m_strContentType = strV;
-            } else if (strN.CompareNoCase("LOCATION") == 0 || strN.CompareNoCase("URI") == 0) {
-                m_strLocation = strV;
-            } else if (m_nStatusCode == 0 && strN.Left(4).CompareNoCase("HTTP") == 0) {
-                m_nStatusCode = ReadStatusCode(strN);
-            }
-            strName.Empty();
-            strValue.Empty();
-            const int nEnd = lineEnd(nPos);
-            if (nEnd) {
-                nPos += nEnd;
-                nScan = 3;
-            } else if (nPos >= m_nUsed || (m_pBuffer[nPos] == '\r' && nPos + 1 >= m_nUsed)) {
-                break; // the header's end is not here yet
-            } else {
-                nScan = 0;
-            }
-        } else {
-            // The header ends here.
-            if (m_nStatusCode == 401 && m_nAuthState == 0) {
-                AskForAuthorization();
-                return;
-            }
-            if (!m_strLocation.IsEmpty()) {
-                // Resolved against the URL that was asked for, so "/next.html" stays on its host.
-                auto* pNew = new CUrl(m_pUrl, m_strLocation);
-                if (pNew->IsValid() && m_nRedirects < MAX_REDIRECTS) {
-                    ++m_nRedirects;
-                    Restart(pNew);
-                    return;
-                }
-                delete pNew;
-                m_strLocation.Empty();
-            }
-            m_nBodyOffset = nPos;
-            m_bHeaderComplete = TRUE;
-            DispatchContentType();
-            return;
+        } else if (field.strName.CompareNoCase("CONTENT-TYPE") == 0) {
+            m_strContentType = field.strValue;
+        } else if (field.strName.CompareNoCase("LOCATION") == 0 || field.strName.CompareNoCase("URI") == 0) {
+            m_strLocation = field.strValue;
         }
     }
-    if (!m_bHeaderComplete && (nPos >= MAX_HEADER || m_nUsed >= MAX_HEADER))
-        TakeAsHeaderless();
+    m_nStatusCode = m_reply.GetStatusCode();
+}
+
+void CWebObject::OnReplyHeader() {
+    if (m_nStatusCode == 401 && m_nAuthState == 0) {
+        AskForAuthorization();
+        return;
+    }
+    if (!m_strLocation.IsEmpty()) {
+        // Resolved against the URL that was asked for, so "/next.html" stays on its host.
+        auto* pNew = new CUrl(m_pUrl, m_strLocation);
+        if (pNew->IsValid() && m_nRedirects < MAX_REDIRECTS) {
+            ++m_nRedirects;
+            Restart(pNew);
+            return;
+        }
+        delete pNew;
+        m_strLocation.Empty();
+    }
+    m_nBodyOffset = m_reply.GetBodyOffset();
+    m_bHeaderComplete = TRUE;
+    DispatchContentType();
 }
 
 BOOL CWebObject::AskForAuthorization() {

@@ -2,6 +2,7 @@
 // CWebObjectSite, what a retrieval needs of its document.
 #pragma once
 
+#include "WEB/HttpReplyParser.h"
 #include "WEB/WebSock.h"
 #include "platform/classlib/Point.h"
 #include "platform/classlib/String.h"
@@ -58,7 +59,7 @@ public:
     // Restarts after a Location line before the reply is shown as it is.
     enum { MAX_REDIRECTS = 5 };
     // The reply header must end within this many bytes, else the whole reply is the body.
-    enum { MAX_HEADER = 65536 };
+    enum { MAX_HEADER = CHttpReplyParser::MAX_HEADER };
 
     // A page; takes over pUrl.
     CWebObject(CUrl* pUrl, BOOL bPost, const CString& strPostBody, BOOL bSaveToDisk);
@@ -122,7 +123,11 @@ protected:
     void OnConnect(int nErrorCode) override;
     void OnClose(int nErrorCode) override;
 
+    // Reacts to what the reply parser has read: the header lines, then the end of the header.
     void ParseResponseHeaders();
+    void TakeReplyFields();
+    // The header has ended: authorization, a redirect, or the body's dispatch.
+    void OnReplyHeader();
     void SetTransferStatus();
     void TakeAsHeaderless();
     void ReadLocalFile();
@@ -183,5 +188,7 @@ public:
     BOOL m_bContentLengthCounted = FALSE;
     BOOL m_bEndPending = FALSE; // the reply ended while the authorization dialog was open
     int m_nConnectError = 0;    // the Winsock error of a failed connect or lookup
+    CHttpReplyParser m_reply;   // the reply header as read so far
+    size_t m_nFieldsTaken = 0;  // header lines of m_reply already acted on
     std::shared_ptr<BOOL> m_pAlive = std::make_shared<BOOL>(TRUE); // cleared by the destructor
 };
