@@ -194,9 +194,9 @@ void CWebObject::DispatchContentType() {
     CWinApp* pApp = AfxGetApp();
     const BOOL bConfirm =
         pApp ? static_cast<int>(pApp->GetProfileInt("Settings", "Confirm Filename", 1)) : TRUE;
-    std::weak_ptr<BOOL> alive = m_pAlive;
+    CWeakRef<CWebObject> self(this);
     const BOOL bChosen = PromptForSavePath(bConfirm, strPath, "Save To Disk", "", "", nullptr);
-    if (alive.expired() || !*alive.lock())
+    if (!self)
         return;
     SetState(STATE_DISCONNECTED);
     if (!bChosen) {

@@ -61,7 +61,6 @@ CWebObject::CWebObject(CUrl* pUrl, int nKind, CWebObject* pParent, int x, int y,
 }
 
 CWebObject::~CWebObject() {
-    *m_pAlive = FALSE;
     Reset();
 }
 
@@ -231,10 +230,10 @@ void CWebObject::StartRetrieval(CUrl* pUrl, int nKind) {
         ConnectFailed();
         return;
     }
-    std::weak_ptr<BOOL> alive = m_pAlive;
+    CWeakRef<CWebObject> self(this);
     BOOL bConnected = m_bProxyEnabled ? Connect(m_strProxyServer, static_cast<UINT>(m_nProxyPort))
                                       : Connect(m_pUrl->GetHost(), static_cast<UINT>(m_pUrl->GetPort()));
-    if (alive.expired() || !*alive.lock())
+    if (!self)
         return;
     if (!bConnected && GetLastError() != WSAEWOULDBLOCK)
         SetState(STATE_CONNECT_FAILED);
@@ -264,8 +263,7 @@ void CWebObject::ReadLocalFile() {
             pSite->CancelPending();
         return;
     }
-    std::weak_ptr<BOOL> alive = m_pAlive;
-    auto gone = [&alive] { return alive.expired() || !*alive.lock(); };
+    CWeakRef<CWebObject> self(this);
     if (!m_pParent || m_bEraseFlag)
         SetPlaced(FALSE);
     SetState(STATE_READING_FILE);
@@ -275,7 +273,7 @@ void CWebObject::ReadLocalFile() {
     m_bHeaderComplete = TRUE;
     m_strContentType = bOpened ? "text/html" : "mime/meaningless/non-existant";
     DispatchContentType();
-    if (gone())
+    if (!self)
         return;
     if (bOpened) {
         char block[1024];
@@ -285,7 +283,7 @@ void CWebObject::ReadLocalFile() {
                 if (n == 0)
                     break;
                 OnData(block, static_cast<int>(n));
-                if (gone())
+                if (!self)
                     return;
             }
         } catch (CException&) {
@@ -413,8 +411,7 @@ void CWebObject::FreeBuffer() {
 }
 
 void CWebObject::OnData(const char* pData, int nLength) {
-    std::weak_ptr<BOOL> alive = m_pAlive;
-    auto gone = [&alive] { return alive.expired() || !*alive.lock(); };
+    CWeakRef<CWebObject> self(this);
     if (pData && nLength > 0) {
         SetState(STATE_RECEIVING);
         if (m_bHeaderComplete)
@@ -431,14 +428,14 @@ void CWebObject::OnData(const char* pData, int nLength) {
             m_reply.Feed(pData, nLength);
             const int nStarts = m_nStartCount;
             ParseResponseHeaders();
-            if (gone() || m_nStartCount != nStarts)
+            if (!self || m_nStartCount != nStarts)
                 return;
             if (m_bHeaderComplete)
                 AddReceived(m_nUsed - m_nBodyOffset);
         }
         if (m_pElement)
             m_pElement->OnDataArrived();
-        if (gone())
+        if (!self)
             return;
         if (m_bDownloadFinished)
             if (CWebObjectSite* pSite = GetSite())
@@ -456,18 +453,18 @@ void CWebObject::OnData(const char* pData, int nLength) {
     m_bEndSignalled = TRUE;
     if (m_pElement) {
         m_pElement->OnDataComplete();
-        if (gone())
+        if (!self)
             return;
         if (m_pElement)
             m_pElement->OnDataArrived();
-        if (gone())
+        if (!self)
             return;
     }
     SetState(STATE_DISCONNECTED);
     if (m_pTransferDlg || m_bDownloadActive) {
         // EndDownload itself refuses to save a body that was cut short.
         EndDownload(FALSE);
-        if (gone())
+        if (!self)
             return;
     }
     if (m_bDownloadFinished)
@@ -486,25 +483,23 @@ BOOL CWebObject::IsCacheable() const {
 }
 
 void CWebObject::OnClose(int nErrorCode) {
+    CWeakRef<CWebObject> self(this);
+    const int nStarts = m_nStartCount;
     if (nErrorCode == 0 && !m_bClosed) {
         // Whatever the peer sent before it closed is still part of the reply.
-        std::weak_ptr<BOOL> alive = m_pAlive;
-        const int nStarts = m_nStartCount;
         for (int n; (n = Receive(m_receiveArea, RECEIVE_AREA)) > 0;) {
             OnData(m_receiveArea, n);
-            if (alive.expired() || !*alive.lock() || m_nStartCount != nStarts || m_bClosed)
+            if (!self || m_nStartCount != nStarts || m_bClosed)
                 return;
         }
     }
     CWebSock::OnClose(nErrorCode);
     if (nErrorCode == 0 && m_nUsed > 0 && !m_bDownloadActive && !m_pElement && !m_bEnded &&
         m_nAuthState != 1) {
-        std::weak_ptr<BOOL> alive = m_pAlive;
-        const int nStarts = m_nStartCount;
         // A header that has not ended by now was none: the whole reply is the body.
         m_reply.Finish();
         ParseResponseHeaders();
-        if (alive.expired() || !*alive.lock() || m_nStartCount != nStarts)
+        if (!self || m_nStartCount != nStarts)
             return;
     }
     OnData(nullptr, 0);
@@ -570,11 +565,11 @@ void CWebObject::OnReplyHeader() {
 
 BOOL CWebObject::AskForAuthorization() {
     m_nAuthState = 1;
-    std::weak_ptr<BOOL> alive = m_pAlive;
+    CWeakRef<CWebObject> self(this);
     CWebObjectSite* pSite = GetSite();
     CAuthorizationDlg dlg(pSite, GetOrigin(*m_pUrl));
     const INT_PTR nResult = dlg.DoModal();
-    if (alive.expired() || !*alive.lock())
+    if (!self)
         return TRUE;
     if (nResult == IDOK) {
         auto* pNew = new CUrl(m_pUrl->GetText());
@@ -589,16 +584,16 @@ BOOL CWebObject::AskForAuthorization() {
     if (!m_bDownloadActive && !m_pElement) {
         ParseResponseHeaders();
         // A Location in the refused reply may have started the retrieval again: that one is not this reply.
-        if (alive.expired() || !*alive.lock() || m_nStartCount != nStarts)
+        if (!self || m_nStartCount != nStarts)
             return TRUE;
         if (!m_pElement && !m_bHeaderComplete && (m_bClosed || m_bEndPending))
             TakeAsHeaderless();
     }
-    if (alive.expired() || !*alive.lock())
+    if (!self)
         return TRUE;
     if (m_pElement)
         m_pElement->OnDataArrived();
-    if (m_bEndPending && !(alive.expired() || !*alive.lock())) {
+    if (m_bEndPending && self) {
         m_bEndPending = FALSE;
         OnData(nullptr, 0);
     }

@@ -6,6 +6,7 @@
 #include "WEB/WebSock.h"
 #include "platform/classlib/Point.h"
 #include "platform/classlib/String.h"
+#include "platform/classlib/WeakRef.h"
 
 #include <memory>
 
@@ -190,5 +191,4 @@ public:
     int m_nConnectError = 0;    // the Winsock error of a failed connect or lookup
     CHttpReplyParser m_reply;   // the reply header as read so far
     size_t m_nFieldsTaken = 0;  // header lines of m_reply already acted on
-    std::shared_ptr<BOOL> m_pAlive = std::make_shared<BOOL>(TRUE); // cleared by the destructor
 };

@@ -5,6 +5,7 @@
 #include "framework/OleBase/DocHeader.h"
 #include "framework/OleBase/DocStatus.h"
 #include "platform/classlib/Point.h"
+#include "platform/classlib/WeakRef.h"
 #include "platform/ole/OleServerDoc.h"
 
 class CSummaryWnd;
@@ -119,8 +120,9 @@ public:
     BOOL m_bPromptOnAnyChange = TRUE;
     BOOL m_bViewsShownInPlace = FALSE;
     CDocHeader m_header; // value, URL, host and title as last stored or loaded
-    // The transfer summary window, not owned; the window clears this when it goes.
-    CSummaryWnd* m_pSummaryWnd = nullptr;
+    // The transfer summary window, not owned: it deletes itself when its window goes, and this then reads
+    // null.
+    CWeakRef<CSummaryWnd> m_pSummaryWnd;
 
     DECLARE_MESSAGE_MAP()
 };
