@@ -122,31 +122,26 @@ BOOL CWebApp::OpenStartPage(CWebDoc* pDoc) {
         CString strStart = GetStartText();
         if (strStart.IsEmpty() || !pDoc)
             return TRUE;
-        auto* pUrl = new CUrl(strStart);
-        if (!pUrl->IsValid()) {
-            delete pUrl;
+        auto pUrl = std::make_unique<CUrl>(strStart);
+        if (!pUrl->IsValid())
             return TRUE;
-        }
         pDoc->SetModified(DOC_USER_CHANGE);
-        pDoc->OpenURL(pUrl, FALSE, CString());
+        pDoc->OpenURL(std::move(pUrl), FALSE, CString());
         return TRUE;
     }
     if (m_bFileArgument) {
         OpenDocumentFile(m_strArgument);
         return TRUE;
     }
-    auto* pUrl = new CUrl(m_strArgument);
+    auto pUrl = std::make_unique<CUrl>(m_strArgument);
     if (!pUrl->IsValid()) {
-        delete pUrl;
         AfxMessageBox("The URL is invalid, unable to start web.", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    if (!pDoc) {
-        delete pUrl;
+    if (!pDoc)
         return TRUE;
-    }
     pDoc->SetModified(DOC_USER_CHANGE);
-    pDoc->OpenURL(pUrl, FALSE, CString());
+    pDoc->OpenURL(std::move(pUrl), FALSE, CString());
     return TRUE;
 }
 

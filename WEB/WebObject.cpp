@@ -18,6 +18,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 int CWebObject::s_nLastStateShown = 0;
 BOOL CWebObject::s_bAnimating = FALSE;
@@ -45,19 +47,20 @@ bool IsBlank(char ch) {
 
 } // namespace
 
-CWebObject::CWebObject(CUrl* pUrl, BOOL bPost, const CString& strPostBody, BOOL bSaveToDisk) {
+CWebObject::CWebObject(std::unique_ptr<CUrl> pUrl, BOOL bPost, const CString& strPostBody, BOOL bSaveToDisk) {
     m_bPost = bPost;
     m_strPostBody = bPost ? strPostBody : CString();
     m_bSaveToDisk = bSaveToDisk;
-    StartRetrieval(pUrl, KIND_HTML);
+    StartRetrieval(std::move(pUrl), KIND_HTML);
 }
 
-CWebObject::CWebObject(CUrl* pUrl, int nKind, CWebObject* pParent, int x, int y, BOOL bEraseFlag) {
+CWebObject::CWebObject(std::unique_ptr<CUrl> pUrl, int nKind, CWebObject* pParent, int x, int y,
+                       BOOL bEraseFlag) {
     m_pParent = pParent;
     m_x = x;
     m_y = y;
     m_bEraseFlag = bEraseFlag;
-    StartRetrieval(pUrl, nKind);
+    StartRetrieval(std::move(pUrl), nKind);
 }
 
 CWebObject::~CWebObject() {
@@ -82,10 +85,8 @@ CWebDoc* CWebObject::GetWebDoc() {
     return pFrame ? dynamic_cast<CWebDoc*>(pFrame->GetActiveDocument()) : nullptr;
 }
 
-void CWebObject::SetUrl(CUrl* pUrl) {
-    if (pUrl != m_pUrl)
-        delete m_pUrl;
-    m_pUrl = pUrl;
+void CWebObject::SetUrl(std::unique_ptr<CUrl> pUrl) {
+    m_pUrl = std::move(pUrl);
 }
 
 CString CWebObject::GetOrigin(const CUrl& url) {
@@ -149,22 +150,19 @@ CString CWebObject::EncodeCredentials() {
     return EncodeBase64(strUser + ":" + strPassword);
 }
 
-void CWebObject::StartRetrieval(CUrl* pUrl, int nKind) {
+void CWebObject::StartRetrieval(std::unique_ptr<CUrl> pUrl, int nKind) {
     if (!m_pParent) {
         s_nLastStateShown = 0;
         s_bAnimating = FALSE;
     }
     ++m_nStartCount;
-    if (pUrl != m_pUrl)
-        delete m_pUrl;
-    m_pUrl = pUrl;
+    m_pUrl = std::move(pUrl);
     m_bDownloadFinished = FALSE;
     m_bFromCache = FALSE;
     m_nPlaceholderWidth = m_nPlaceholderHeight = 0;
     m_bEnded = FALSE;
     DeleteTransferDlg();
-    delete m_pElement;
-    m_pElement = nullptr;
+    m_pElement.reset();
     m_strLocation.Empty();
     m_nAuthState = 0;
     FreeBuffer();
@@ -377,36 +375,29 @@ void CWebObject::OnConnect(int nErrorCode) {
 }
 
 BOOL CWebObject::AppendToBuffer(const char* pData, int nLength) {
-    if (!m_pBuffer) {
-        m_nCapacity = std::max(BUFFER_STEP, nLength + 1);
-        m_pBuffer = static_cast<char*>(std::malloc(static_cast<size_t>(m_nCapacity)));
-        m_nUsed = 0;
-        if (!m_pBuffer) {
-            m_nCapacity = 0;
-            return FALSE;
-        }
-    }
-    if (m_nUsed + nLength >= m_nCapacity) {
+    if (m_nUsed + nLength >= m_nCapacity || !m_pBuffer) {
         // Doubling keeps the copying linear in the size of the reply.
-        if (m_nCapacity > INT_MAX / 2)
-            return FALSE;
-        int nNew = m_nCapacity;
-        while (m_nUsed + nLength >= nNew)
+        int nNew = m_pBuffer ? m_nCapacity : BUFFER_STEP;
+        while (m_nUsed + nLength >= nNew) {
+            if (nNew > INT_MAX / 2)
+                return FALSE;
             nNew *= 2;
-        char* pNew = static_cast<char*>(std::realloc(m_pBuffer, static_cast<size_t>(nNew)));
+        }
+        std::unique_ptr<char[]> pNew(new (std::nothrow) char[static_cast<size_t>(nNew)]);
         if (!pNew)
             return FALSE;
-        m_pBuffer = pNew;
+        if (m_nUsed > 0)
+            std::memcpy(pNew.get(), m_pBuffer.get(), static_cast<size_t>(m_nUsed));
+        m_pBuffer = std::move(pNew);
         m_nCapacity = nNew;
     }
-    std::memcpy(m_pBuffer + m_nUsed, pData, static_cast<size_t>(nLength));
+    std::memcpy(m_pBuffer.get() + m_nUsed, pData, static_cast<size_t>(nLength));
     m_nUsed += nLength;
     return TRUE;
 }
 
 void CWebObject::FreeBuffer() {
-    std::free(m_pBuffer);
-    m_pBuffer = nullptr;
+    m_pBuffer.reset();
     m_nCapacity = m_nUsed = m_nBodyOffset = 0;
 }
 
@@ -549,13 +540,12 @@ void CWebObject::OnReplyHeader() {
     }
     if (!m_strLocation.IsEmpty()) {
         // Resolved against the URL that was asked for, so "/next.html" stays on its host.
-        auto* pNew = new CUrl(m_pUrl, m_strLocation);
+        auto pNew = std::make_unique<CUrl>(m_pUrl.get(), m_strLocation);
         if (pNew->IsValid() && m_nRedirects < MAX_REDIRECTS) {
             ++m_nRedirects;
-            Restart(pNew);
+            Restart(std::move(pNew));
             return;
         }
-        delete pNew;
         m_strLocation.Empty();
     }
     m_nBodyOffset = m_reply.GetBodyOffset();
@@ -572,12 +562,11 @@ BOOL CWebObject::AskForAuthorization() {
     if (!self)
         return TRUE;
     if (nResult == IDOK) {
-        auto* pNew = new CUrl(m_pUrl->GetText());
+        auto pNew = std::make_unique<CUrl>(m_pUrl->GetText());
         if (pNew->IsValid()) {
-            Restart(pNew);
+            Restart(std::move(pNew));
             return TRUE;
         }
-        delete pNew;
     }
     m_nAuthState = 2;
     const int nStarts = m_nStartCount;
@@ -600,10 +589,10 @@ BOOL CWebObject::AskForAuthorization() {
     return FALSE;
 }
 
-BOOL CWebObject::Restart(CUrl* pNewUrl) {
+BOOL CWebObject::Restart(std::unique_ptr<CUrl> pNewUrl) {
     const int nKind = m_nRequestedKind;
     Reset();
-    StartRetrieval(pNewUrl, nKind);
+    StartRetrieval(std::move(pNewUrl), nKind);
     return TRUE;
 }
 
@@ -617,13 +606,11 @@ void CWebObject::Stop() {
 
 void CWebObject::Reset() {
     DeleteTransferDlg();
-    delete m_pElement;
-    m_pElement = nullptr;
+    m_pElement.reset();
     Close();
     SetState(STATE_DISCONNECTED);
     FreeBuffer();
-    delete m_pUrl;
-    m_pUrl = nullptr;
+    m_pUrl.reset();
 }
 
 CString CWebObject::GetTitle() {
@@ -794,10 +781,7 @@ void CWebObject::ShowDownloadProgress(int nPercent) {
 
 void CWebObject::DeleteTransferDlg() {
     // Cleared first: destroying the dialog must not find it again through this object.
-    CTransferDlg* pDlg = m_pTransferDlg;
-    m_pTransferDlg = nullptr;
-    if (pDlg) {
+    std::unique_ptr<CTransferDlg> pDlg = std::move(m_pTransferDlg);
+    if (pDlg)
         pDlg->DestroyWindow();
-        delete pDlg;
-    }
 }

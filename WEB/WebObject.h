@@ -3,6 +3,7 @@
 #pragma once
 
 #include "WEB/HttpReplyParser.h"
+#include "WEB/Url.h"
 #include "WEB/WebSock.h"
 #include "platform/classlib/Point.h"
 #include "platform/classlib/String.h"
@@ -13,7 +14,6 @@
 class CDC;
 class CPageElement;
 class CTransferDlg;
-class CUrl;
 class CWebDoc;
 class CWebObject;
 
@@ -62,13 +62,13 @@ public:
     // The reply header must end within this many bytes, else the whole reply is the body.
     enum { MAX_HEADER = CHttpReplyParser::MAX_HEADER };
 
-    // A page; takes over pUrl.
-    CWebObject(CUrl* pUrl, BOOL bPost, const CString& strPostBody, BOOL bSaveToDisk);
-    // An embedded item of pParent; takes over pUrl.
-    CWebObject(CUrl* pUrl, int nKind, CWebObject* pParent, int x, int y, BOOL bEraseFlag);
+    // A page.
+    CWebObject(std::unique_ptr<CUrl> pUrl, BOOL bPost, const CString& strPostBody, BOOL bSaveToDisk);
+    // An embedded item of pParent (not owned: the page outlives its items).
+    CWebObject(std::unique_ptr<CUrl> pUrl, int nKind, CWebObject* pParent, int x, int y, BOOL bEraseFlag);
     ~CWebObject() override;
 
-    void StartRetrieval(CUrl* pUrl, int nKind);
+    void StartRetrieval(std::unique_ptr<CUrl> pUrl, int nKind);
     void Stop();
     void Reset();
 
@@ -88,8 +88,8 @@ public:
     CString EncodeCredentials();
     static CString EncodeBase64(const CString& strText);
     CWebDoc* GetWebDoc();
-    CUrl* GetUrl() const { return m_pUrl; }
-    void SetUrl(CUrl* pUrl);
+    CUrl* GetUrl() const { return m_pUrl.get(); }
+    void SetUrl(std::unique_ptr<CUrl> pUrl);
 
     // Content dispatch and downloads (WEB/ContentType.cpp, WEB/Download.cpp).
     void GetContentTypeCode();
@@ -117,7 +117,7 @@ public:
     static BOOL s_bAnimating;
 
     // The body as received so far.
-    const char* GetBody() const { return m_pBuffer ? m_pBuffer + m_nBodyOffset : nullptr; }
+    const char* GetBody() const { return m_pBuffer ? m_pBuffer.get() + m_nBodyOffset : nullptr; }
     int GetBodyLength() const { return m_nUsed - m_nBodyOffset; }
 
 protected:
@@ -138,7 +138,7 @@ protected:
     void ConnectFailed();
     // The authorization dialog after a 401; TRUE when the retrieval was started again.
     BOOL AskForAuthorization();
-    BOOL Restart(CUrl* pNewUrl);
+    BOOL Restart(std::unique_ptr<CUrl> pNewUrl);
     void ShowDownloadProgress(int nPercent);
     void DeleteTransferDlg();
 
@@ -147,11 +147,11 @@ public:
     CString m_strLocation;
     int m_nStatusCode = 0;
     int m_nAuthState = 0;
-    CUrl* m_pUrl = nullptr;
+    std::unique_ptr<CUrl> m_pUrl;
     CString m_strPostBody;
     BOOL m_bPost = FALSE;
     BOOL m_bFromCache = FALSE;
-    char* m_pBuffer = nullptr;
+    std::unique_ptr<char[]> m_pBuffer;
     int m_nCapacity = 0;
     int m_nBodyOffset = 0;
     int m_nUsed = 0;
@@ -163,7 +163,7 @@ public:
     int m_nExpectedBytes = 0;
     int m_nReceivedBytes = 0;
     int m_nState = 0;
-    CWebObject* m_pParent = nullptr;
+    CWebObject* m_pParent = nullptr; // not owned
     int m_x = 0, m_y = 0;
     int m_nPlaceholderWidth = 0, m_nPlaceholderHeight = 0;
     BOOL m_bEnded = FALSE;
@@ -172,7 +172,7 @@ public:
     BOOL m_bProxyEnabled = FALSE;
     CString m_strProxyServer;
     int m_nProxyPort = 0;
-    CTransferDlg* m_pTransferDlg = nullptr;
+    std::unique_ptr<CTransferDlg> m_pTransferDlg;
     BOOL m_bDownloadActive = FALSE;
     BOOL m_bSaveToDisk = FALSE;
     CString m_strDownloadPath;
@@ -180,7 +180,7 @@ public:
     BOOL m_bActivateOnElement = FALSE;
     BOOL m_bDownloadFinished = FALSE;
     COLORREF m_crBackground = 0;
-    CPageElement* m_pElement = nullptr;
+    std::unique_ptr<CPageElement> m_pElement;
 
     // Beyond the retrieval's own fields: the mended behaviour's bookkeeping.
     int m_nRedirects = 0;            // Location restarts since the object was made

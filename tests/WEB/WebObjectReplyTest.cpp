@@ -128,11 +128,11 @@ protected:
             m_site.m_log += " ask";
             return c.nAnswer;
         });
-        auto pPage = std::make_unique<CFedObject>(new CUrl(BASE_URL), FALSE, CString(), FALSE);
+        auto pPage = std::make_unique<CFedObject>(std::make_unique<CUrl>(BASE_URL), FALSE, CString(), FALSE);
         std::unique_ptr<CFedObject> pItem;
         if (c.bItem)
-            pItem = std::make_unique<CFedObject>(new CUrl("http://127.0.0.1:1/i.gif"), CWebObject::KIND_GIF,
-                                                 pPage.get(), 0, 0, FALSE);
+            pItem = std::make_unique<CFedObject>(std::make_unique<CUrl>("http://127.0.0.1:1/i.gif"),
+                                                 CWebObject::KIND_GIF, pPage.get(), 0, 0, FALSE);
         CFedObject& obj = pItem ? *pItem : *pPage;
         obj.AwaitReply();
         m_site.m_log.clear();
