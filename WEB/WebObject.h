@@ -45,7 +45,8 @@ public:
 class CWebObject : public CWebSock {
 public:
     enum { KIND_HTML = 2, KIND_GIF = 4 };
-    enum {
+    // What the status bar shows of a retrieval; SetState takes other values too, which show nothing.
+    enum TransferState {
         STATE_NONE = 0,
         STATE_CONNECTING = 1,
         STATE_CONNECTED = 2,
@@ -56,6 +57,12 @@ public:
         STATE_WAITING = 7,
         STATE_READING_FILE = 256,
         STATE_READING_CACHE = 257
+    };
+    // Where a retrieval stands with the user name and password a 401 reply asks for.
+    enum AuthState {
+        AUTH_NOT_ASKED = 0,
+        AUTH_DIALOG_OPEN = 1, // the dialog's message loop runs: notifications of this object wait
+        AUTH_ASKED = 2,       // answered with Cancel, or the answer could not be used
     };
     // Restarts after a Location line before the reply is shown as it is.
     enum { MAX_REDIRECTS = 5 };
@@ -121,24 +128,30 @@ public:
     int GetBodyLength() const { return m_nUsed - m_nBodyOffset; }
 
 protected:
+    // The connect and the request (WebRequest.cpp).
     void OnConnect(int nErrorCode) override;
-    void OnClose(int nErrorCode) override;
+    void ConnectFailed();
 
+    // The reply (WebReply.cpp).
+    void OnClose(int nErrorCode) override;
+    // FALSE when the block cannot hold the data.
+    BOOL AppendToBuffer(const char* pData, int nLength);
+    void FreeBuffer();
     // Reacts to what the reply parser has read: the header lines, then the end of the header.
     void ParseResponseHeaders();
     void TakeReplyFields();
     // The header has ended: authorization, a redirect, or the body's dispatch.
     void OnReplyHeader();
-    void SetTransferStatus();
     void TakeAsHeaderless();
-    void ReadLocalFile();
-    // FALSE when the block cannot hold the data.
-    BOOL AppendToBuffer(const char* pData, int nLength);
-    void FreeBuffer();
-    void ConnectFailed();
     // The authorization dialog after a 401; TRUE when the retrieval was started again.
     BOOL AskForAuthorization();
     BOOL Restart(std::unique_ptr<CUrl> pNewUrl);
+
+    // A "file" URL (WebLocalFile.cpp).
+    void ReadLocalFile();
+
+    // The progress (WebObject.cpp).
+    void SetTransferStatus();
     void ShowDownloadProgress(int nPercent);
     void DeleteTransferDlg();
 
@@ -146,7 +159,7 @@ public:
     BOOL m_bHeaderComplete = FALSE;
     CString m_strLocation;
     int m_nStatusCode = 0;
-    int m_nAuthState = 0;
+    AuthState m_nAuthState = AUTH_NOT_ASKED;
     std::unique_ptr<CUrl> m_pUrl;
     CString m_strPostBody;
     BOOL m_bPost = FALSE;
