@@ -10,6 +10,7 @@
 #include "framework/About/AboutDlg.h"
 #include "framework/OleBase/OleBaseFrame.h"
 #include "framework/OleBase/RegistryKey.h"
+#include "platform/classlib/StdIds.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/docview/SingleDocTemplate.h"
 #include "platform/kernel/FileSystem.h"
@@ -25,12 +26,19 @@ extern const CLSID clsid = {0x39347180, 0x5896, 0x11CE, {0x9C, 0xD1, 0x00, 0x00,
 namespace {
 
 // One image of tool-bar bitmap 128 per entry, in this order.
-const UINT g_toolBarButtons[] = {57600, 57601, 57603, 32788, 57607, 57608, 57634, 57636,
-                                 32794, 32786, 32800, 32799, 57668, 57611, 57642, 32798};
+const UINT g_toolBarButtons[] = {
+    ID_FILE_NEW,       ID_FILE_OPEN,          ID_FILE_SAVE,       ID_FILE_SAVE_TO,
+    ID_FILE_PRINT,     ID_FILE_PRINT_PREVIEW, ID_EDIT_COPY,       ID_EDIT_FIND,
+    ID_EDIT_FIND_NEXT, ID_PAGE_PROPERTIES,    ID_PREVIOUS_PAGE,   ID_NEXT_PAGE,
+    ID_CONTEXT_HELP,   ID_FILE_SEND_MAIL,     ID_EDIT_SELECT_ALL, ID_PAGE_STOP,
+};
 
-// The default "Main" bar; 0 is a separator.
-const UINT g_mainBar[] = {57600, 57601, 57603, 32788, 0, 57634, 57636, 32794, 0,
-                          32786, 0,     32800, 32799, 0, 32798, 0,     57668};
+// The default "Main" bar.
+const UINT g_mainBar[] = {
+    ID_FILE_NEW,  ID_FILE_OPEN,      ID_FILE_SAVE, ID_FILE_SAVE_TO,    ID_SEPARATOR,    ID_EDIT_COPY,
+    ID_EDIT_FIND, ID_EDIT_FIND_NEXT, ID_SEPARATOR, ID_PAGE_PROPERTIES, ID_SEPARATOR,    ID_PREVIOUS_PAGE,
+    ID_NEXT_PAGE, ID_SEPARATOR,      ID_PAGE_STOP, ID_SEPARATOR,       ID_CONTEXT_HELP,
+};
 
 // The animation bar's AVI resources; the table ends with a pair of zeros.
 const ANIRESID g_aniResIDs[] = {{IDR_ANIMATION1, IDR_ANIMATION1},

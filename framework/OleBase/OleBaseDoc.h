@@ -5,6 +5,7 @@
 #include "framework/OleBase/DocHeader.h"
 #include "framework/OleBase/DocStatus.h"
 #include "platform/classlib/Point.h"
+#include "platform/classlib/StdIds.h"
 #include "platform/classlib/WeakRef.h"
 #include "platform/ole/OleServerDoc.h"
 
@@ -13,17 +14,6 @@ class CToolBarArray;
 class CView;
 class CWnd;
 class CWSStatusBar;
-
-// Commands of the base document that the class library numbers.
-#ifndef ID_FILE_SEND_MAIL
-#define ID_FILE_SEND_MAIL 0xE10B
-#endif
-#ifndef ID_APP_EXIT
-#define ID_APP_EXIT 0xE141
-#endif
-#ifndef ID_VIEW_TOOLBAR
-#define ID_VIEW_TOOLBAR 0xE800
-#endif
 
 // Modes of SetModified.
 enum { DOC_UNMODIFIED = 0, DOC_USER_CHANGE = 1, DOC_PROGRAM_CHANGE = 2 };
