@@ -228,7 +228,7 @@ BOOL CWebObject::AskForAuthorization() {
         return TRUE;
     if (m_pElement)
         m_pElement->OnDataArrived();
-    if (m_bEndPending && self) {
+    if (m_bEndPending) {
         m_bEndPending = FALSE;
         OnData(nullptr, 0);
     }
