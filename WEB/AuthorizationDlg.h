@@ -31,6 +31,6 @@ public:
 private:
     void StoreCredentials();
 
-    CWebObjectSite* m_pSite;
+    CWebObjectSite* m_pSite; // not owned
     CString m_strOrigin;
 };

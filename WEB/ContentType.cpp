@@ -137,8 +137,7 @@ void CWebObject::DispatchContentType() {
 
     // Whatever showed an earlier start of this object goes; an element belongs to one body.
     auto MakeElement = [this](ContentAction nKind) {
-        delete m_pElement;
-        m_pElement = new CStandInElement(this, nKind);
+        m_pElement = std::make_unique<CStandInElement>(this, nKind);
     };
 
     switch (nAction) {
@@ -194,9 +193,9 @@ void CWebObject::DispatchContentType() {
     CWinApp* pApp = AfxGetApp();
     const BOOL bConfirm =
         pApp ? static_cast<int>(pApp->GetProfileInt("Settings", "Confirm Filename", 1)) : TRUE;
-    std::weak_ptr<BOOL> alive = m_pAlive;
+    CWeakRef<CWebObject> self(this);
     const BOOL bChosen = PromptForSavePath(bConfirm, strPath, "Save To Disk", "", "", nullptr);
-    if (alive.expired() || !*alive.lock())
+    if (!self)
         return;
     SetState(STATE_DISCONNECTED);
     if (!bChosen) {
@@ -211,7 +210,7 @@ void CWebObject::DispatchContentType() {
         EndDownload(FALSE);
         return;
     }
-    m_pTransferDlg = new CTransferDlg(this, "Downloading...", "", nullptr);
+    m_pTransferDlg = std::make_unique<CTransferDlg>(this, "Downloading...", "", nullptr);
     m_pTransferDlg->SetFileName(m_strDownloadPath);
     m_pTransferDlg->SetRange(100);
     m_pTransferDlg->SetPos(0);

@@ -10,6 +10,7 @@
 #include "framework/About/AboutDlg.h"
 #include "framework/OleBase/OleBaseFrame.h"
 #include "framework/OleBase/RegistryKey.h"
+#include "platform/classlib/StdIds.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/docview/SingleDocTemplate.h"
 #include "platform/kernel/FileSystem.h"
@@ -22,12 +23,19 @@
 namespace {
 
 // One image of tool-bar bitmap 128 per entry, in this order.
-const UINT g_toolBarButtons[] = {57600, 57601, 57603, 32788, 57607, 57608, 57634, 57636,
-                                 32794, 32786, 32800, 32799, 57668, 57611, 57642, 32798};
+const UINT g_toolBarButtons[] = {
+    ID_FILE_NEW,       ID_FILE_OPEN,          ID_FILE_SAVE,       ID_FILE_SAVE_TO,
+    ID_FILE_PRINT,     ID_FILE_PRINT_PREVIEW, ID_EDIT_COPY,       ID_EDIT_FIND,
+    ID_EDIT_FIND_NEXT, ID_PAGE_PROPERTIES,    ID_PREVIOUS_PAGE,   ID_NEXT_PAGE,
+    ID_CONTEXT_HELP,   ID_FILE_SEND_MAIL,     ID_EDIT_SELECT_ALL, ID_PAGE_STOP,
+};
 
-// The default "Main" bar; 0 is a separator.
-const UINT g_mainBar[] = {57600, 57601, 57603, 32788, 0, 57634, 57636, 32794, 0,
-                          32786, 0,     32800, 32799, 0, 32798, 0,     57668};
+// The default "Main" bar.
+const UINT g_mainBar[] = {
+    ID_FILE_NEW,  ID_FILE_OPEN,      ID_FILE_SAVE, ID_FILE_SAVE_TO,    ID_SEPARATOR,    ID_EDIT_COPY,
+    ID_EDIT_FIND, ID_EDIT_FIND_NEXT, ID_SEPARATOR, ID_PAGE_PROPERTIES, ID_SEPARATOR,    ID_PREVIOUS_PAGE,
+    ID_NEXT_PAGE, ID_SEPARATOR,      ID_PAGE_STOP, ID_SEPARATOR,       ID_CONTEXT_HELP,
+};
 
 // The animation bar's AVI resources; the table ends with a pair of zeros.
 const ANIRESID g_aniResIDs[] = {{IDR_ANIMATION1, IDR_ANIMATION1},
@@ -119,31 +127,26 @@ BOOL CWebApp::OpenStartPage(CWebDoc* pDoc) {
         CString strStart = GetStartText();
         if (strStart.IsEmpty() || !pDoc)
             return TRUE;
-        auto* pUrl = new CUrl(strStart);
-        if (!pUrl->IsValid()) {
-            delete pUrl;
+        auto pUrl = std::make_unique<CUrl>(strStart);
+        if (!pUrl->IsValid())
             return TRUE;
-        }
         pDoc->SetModified(DOC_USER_CHANGE);
-        pDoc->OpenURL(pUrl, FALSE, CString());
+        pDoc->OpenURL(std::move(pUrl), FALSE, CString());
         return TRUE;
     }
     if (m_bFileArgument) {
         OpenDocumentFile(m_strArgument);
         return TRUE;
     }
-    auto* pUrl = new CUrl(m_strArgument);
+    auto pUrl = std::make_unique<CUrl>(m_strArgument);
     if (!pUrl->IsValid()) {
-        delete pUrl;
         AfxMessageBox("The URL is invalid, unable to start web.", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    if (!pDoc) {
-        delete pUrl;
+    if (!pDoc)
         return TRUE;
-    }
     pDoc->SetModified(DOC_USER_CHANGE);
-    pDoc->OpenURL(pUrl, FALSE, CString());
+    pDoc->OpenURL(std::move(pUrl), FALSE, CString());
     return TRUE;
 }
 

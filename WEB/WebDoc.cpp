@@ -24,9 +24,10 @@ namespace {
 
 const char* const g_szHistory = "History List";
 
-// A page object; it starts its retrieval while it is made.
-CWebObject* NewPageObject(CUrl* pUrl, BOOL bPost, const CString& strPostBody) {
-    return new CWebObject(pUrl, bPost, strPostBody, FALSE);
+// A page object; it starts its retrieval while it is made. It comes back without an owner: while it is made it
+// may already have put itself into the download list, which then holds it, so OpenURL decides who does.
+CWebObject* NewPageObject(std::unique_ptr<CUrl> pUrl, BOOL bPost, const CString& strPostBody) {
+    return new CWebObject(std::move(pUrl), bPost, strPostBody, FALSE);
 }
 
 CWnd* MainWnd() {
@@ -115,11 +116,9 @@ void CWebDoc::ShowTransferStatus(int nStateCode, const CString& strText) {
 void CWebDoc::OnReconnect() {
     if (!m_pszURL)
         return;
-    auto* pUrl = new CUrl(m_pszURL->c_str());
+    auto pUrl = std::make_unique<CUrl>(m_pszURL->c_str());
     if (pUrl->IsValid())
-        OpenURL(pUrl, FALSE, CString());
-    else
-        delete pUrl;
+        OpenURL(std::move(pUrl), FALSE, CString());
 }
 
 void CWebDoc::OnDisconnect() {
@@ -131,15 +130,14 @@ BOOL CWebDoc::PromptForURL(CWnd* /*pParent*/) {
     CString strText = AskForURL(nullptr);
     if (strText.IsEmpty())
         return FALSE;
-    auto* pUrl = new CUrl(strText);
+    auto pUrl = std::make_unique<CUrl>(strText);
     if (!pUrl->IsValid()) {
-        delete pUrl;
         AfxMessageBox("Invalid URL - Unable to open", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     SetPathName("", FALSE);
     SetURLText(pUrl->GetText());
-    OpenURL(pUrl, FALSE, CString());
+    OpenURL(std::move(pUrl), FALSE, CString());
     SetModified(DOC_USER_CHANGE);
     return TRUE;
 }
@@ -200,19 +198,16 @@ void CWebDoc::Serialize(CArchive& ar) {
         return;
     }
     // The URL stored behind the header is the same text; the header's copy is the one used.
-    auto* pUrl = new CUrl(m_header.m_strURL);
+    auto pUrl = std::make_unique<CUrl>(m_header.m_strURL);
     if (pUrl->IsValid()) {
         SetURLText(pUrl->GetText());
-        OpenURL(pUrl, FALSE, CString());
-    } else {
-        delete pUrl;
+        OpenURL(std::move(pUrl), FALSE, CString());
     }
 }
 
 // --- navigation ---
 
-void CWebDoc::OpenURL(CUrl* pUrlIn, BOOL bPost, CString strPostBody) {
-    std::unique_ptr<CUrl> pUrl(pUrlIn);
+void CWebDoc::OpenURL(std::unique_ptr<CUrl> pUrl, BOOL bPost, CString strPostBody) {
     // Objects retired by earlier calls have left every handler by now.
     m_retired.clear();
 
@@ -225,9 +220,9 @@ void CWebDoc::OpenURL(CUrl* pUrlIn, BOOL bPost, CString strPostBody) {
         if (pCurrentUrl && pCurrentUrl->CompareUrl(*pUrl) && !bPost && !m_bStopped) {
             const char* pszFragment = pUrl->GetFragment();
             std::string strFragment = pszFragment ? pszFragment : "";
-            m_pCurrent->SetUrl(pUrl.release());
+            m_pCurrent->SetUrl(std::move(pUrl));
             if (!strFragment.empty())
-                if (CPageElement* pElement = m_pCurrent->m_pElement)
+                if (CPageElement* pElement = m_pCurrent->m_pElement.get())
                     pElement->ScrollToAnchor(strFragment.c_str());
             m_bFromPageList = FALSE;
             return;
@@ -288,7 +283,7 @@ void CWebDoc::OpenURL(CUrl* pUrlIn, BOOL bPost, CString strPostBody) {
         // slot by the document only when it is still the pending page.
         m_bCreatingPage = TRUE;
         m_bCreateCancelled = FALSE;
-        CWebObject* pObject = NewPageObject(pUrl.release(), bPost, strPostBody);
+        CWebObject* pObject = NewPageObject(std::move(pUrl), bPost, strPostBody);
         m_bCreatingPage = FALSE;
         if (!pObject)
             return;
@@ -336,7 +331,7 @@ void CWebDoc::ActivatePendingPage() {
     RedrawFirstView();
     UpdateHistoryTitle();
     if (pUrl && pUrl->GetFragment() && *pUrl->GetFragment())
-        if (CPageElement* pElement = m_pCurrent->m_pElement)
+        if (CPageElement* pElement = m_pCurrent->m_pElement.get())
             pElement->ScrollToAnchor(pUrl->GetFragment());
     if (!m_bFromPageList && pUrl)
         AddToPageList(pUrl);
@@ -462,15 +457,13 @@ void CWebDoc::UpdateHistoryTitle() {
 int CWebDoc::OnUrlEntered(const CString& strText, int /*nIndex*/) {
     if (strText.IsEmpty())
         return 0;
-    auto* pUrl = new CUrl(strText);
-    if (!pUrl->IsValid()) {
-        delete pUrl;
+    auto pUrl = std::make_unique<CUrl>(strText);
+    if (!pUrl->IsValid())
         return 0;
-    }
     OnNewDocument();
     if (CWnd* pMainWnd = MainWnd())
         pMainWnd->SetFocus();
-    OpenURL(pUrl, FALSE, CString());
+    OpenURL(std::move(pUrl), FALSE, CString());
     SetModified(DOC_USER_CHANGE);
     return 0;
 }
@@ -486,14 +479,13 @@ void CWebDoc::OnFileNew() {
     CString strText = AskForURL(MainWnd());
     if (strText.IsEmpty())
         return;
-    auto* pUrl = new CUrl(strText);
+    auto pUrl = std::make_unique<CUrl>(strText);
     if (!pUrl->IsValid()) {
-        delete pUrl;
         AfxMessageBox("Invalid URL - Unable to open", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     OnNewDocument();
-    OpenURL(pUrl, FALSE, CString());
+    OpenURL(std::move(pUrl), FALSE, CString());
     SetModified(DOC_USER_CHANGE);
 }
 
@@ -517,13 +509,11 @@ void CWebDoc::OnPreviousPage() {
 
 void CWebDoc::OpenPageListEntry() {
     CString strEntry = m_pageList[m_nPagePos];
-    auto* pUrl = new CUrl(strEntry);
-    if (!pUrl->IsValid()) {
-        delete pUrl;
+    auto pUrl = std::make_unique<CUrl>(strEntry);
+    if (!pUrl->IsValid())
         return;
-    }
     m_bFromPageList = TRUE;
-    OpenURL(pUrl, FALSE, CString());
+    OpenURL(std::move(pUrl), FALSE, CString());
     UpdateHistoryList(strEntry);
 }
 

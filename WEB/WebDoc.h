@@ -45,8 +45,8 @@ public:
     void SetPendingReleased(BOOL bReleased) override { m_bPendingReleased = bReleased; }
     void ShowTransferStatus(int nStateCode, const CString& strText) override;
 
-    // Every navigation of the program. Takes pUrl over in every case; it must be valid.
-    void OpenURL(CUrl* pUrl, BOOL bPost, CString strPostBody);
+    // Every navigation of the program; pUrl must be valid.
+    void OpenURL(std::unique_ptr<CUrl> pUrl, BOOL bPost, CString strPostBody);
     // Makes the pending page current.
     void ActivatePendingPage() override;
     // Drops the pending page (its retrieval failed or was stopped); the document then has no URL.

@@ -1,23 +1,18 @@
-// CWebObject: the request, the reply header, redirects, authorization, local files and the progress.
+// CWebObject: a retrieval's start, its end, its answers to the layout and its progress in the status bar.
+// The request is in WebRequest.cpp, the reply in WebReply.cpp, file URLs in WebLocalFile.cpp.
 #include "WEB/WebObject.h"
 
-#include "WEB/AuthorizationDlg.h"
 #include "WEB/PageElement.h"
 #include "WEB/TransferDlg.h"
 #include "WEB/Url.h"
 #include "WEB/WebDoc.h"
 #include "framework/OleBase/OleBaseApp.h"
-#include "platform/classlib/File.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/docview/WinApp.h"
 #include "platform/suitelibs/AniBar.h"
-#include "platform/user/MessageBox.h"
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
+#include <utility>
 
 int CWebObject::s_nLastStateShown = 0;
 BOOL CWebObject::s_bAnimating = FALSE;
@@ -27,7 +22,6 @@ namespace {
 CWebObjectSite* g_pSiteOverride = nullptr;
 
 const COLORREF BUTTON_FACE = RGB(192, 192, 192);
-const int BUFFER_STEP = 16384;
 
 int ProfileInt(LPCTSTR pszEntry, int nDefault) {
     CWinApp* pApp = AfxGetApp();
@@ -39,57 +33,25 @@ CString ProfileString(LPCTSTR pszEntry) {
     return pApp ? pApp->GetProfileString("Settings", pszEntry, "") : CString();
 }
 
-bool IsBlank(char ch) {
-    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f';
-}
-
-CString Trimmed(const CString& s) {
-    int nFirst = 0, nLast = s.GetLength();
-    while (nFirst < nLast && IsBlank(s[nFirst]))
-        ++nFirst;
-    while (nLast > nFirst && IsBlank(s[nLast - 1]))
-        --nLast;
-    return s.Mid(nFirst, nLast - nFirst);
-}
-
-// "HTTP/1.0 200 OK": three digits after the first run of blanks, else 0.
-int ReadStatusCode(const CString& strLine) {
-    int n = strLine.Find(' ');
-    if (n < 0)
-        return 0;
-    while (n < strLine.GetLength() && strLine[n] == ' ')
-        ++n;
-    if (n + 3 > strLine.GetLength())
-        return 0;
-    int nCode = 0;
-    for (int i = 0; i < 3; ++i) {
-        char ch = strLine[n + i];
-        if (ch < '0' || ch > '9')
-            return 0;
-        nCode = nCode * 10 + (ch - '0');
-    }
-    return nCode;
-}
-
 } // namespace
 
-CWebObject::CWebObject(CUrl* pUrl, BOOL bPost, const CString& strPostBody, BOOL bSaveToDisk) {
+CWebObject::CWebObject(std::unique_ptr<CUrl> pUrl, BOOL bPost, const CString& strPostBody, BOOL bSaveToDisk) {
     m_bPost = bPost;
     m_strPostBody = bPost ? strPostBody : CString();
     m_bSaveToDisk = bSaveToDisk;
-    StartRetrieval(pUrl, KIND_HTML);
+    StartRetrieval(std::move(pUrl), KIND_HTML);
 }
 
-CWebObject::CWebObject(CUrl* pUrl, int nKind, CWebObject* pParent, int x, int y, BOOL bEraseFlag) {
+CWebObject::CWebObject(std::unique_ptr<CUrl> pUrl, int nKind, CWebObject* pParent, int x, int y,
+                       BOOL bEraseFlag) {
     m_pParent = pParent;
     m_x = x;
     m_y = y;
     m_bEraseFlag = bEraseFlag;
-    StartRetrieval(pUrl, nKind);
+    StartRetrieval(std::move(pUrl), nKind);
 }
 
 CWebObject::~CWebObject() {
-    *m_pAlive = FALSE;
     Reset();
 }
 
@@ -111,91 +73,25 @@ CWebDoc* CWebObject::GetWebDoc() {
     return pFrame ? dynamic_cast<CWebDoc*>(pFrame->GetActiveDocument()) : nullptr;
 }
 
-void CWebObject::SetUrl(CUrl* pUrl) {
-    if (pUrl != m_pUrl)
-        delete m_pUrl;
-    m_pUrl = pUrl;
+void CWebObject::SetUrl(std::unique_ptr<CUrl> pUrl) {
+    m_pUrl = std::move(pUrl);
 }
 
-CString CWebObject::GetOrigin(const CUrl& url) {
-    if (!url.GetHost() || !*url.GetHost())
-        return CString();
-    CString strScheme = url.GetScheme() ? url.GetScheme() : "http";
-    CString strHost = url.GetHost();
-    strScheme.MakeLower();
-    strHost.MakeLower();
-    CString strOrigin;
-    strOrigin.Format("%s://%s:%d", strScheme.GetString(), strHost.GetString(),
-                     url.GetPort() ? url.GetPort() : 80);
-    return strOrigin;
-}
-
-BOOL CWebObject::MakeRequestTarget(const char* pszText, CString& strTarget) {
-    strTarget.Empty();
-    std::string strText = pszText ? pszText : "";
-    if (strText.find_first_of("\r\n") != std::string::npos)
-        return FALSE;
-    while (!strText.empty() && IsBlank(strText.back()))
-        strText.pop_back();
-    static const char HEX[] = "0123456789ABCDEF";
-    for (unsigned char ch : strText) {
-        if (ch <= 0x20 || ch == 0x7F) {
-            strTarget += '%';
-            strTarget += HEX[ch >> 4];
-            strTarget += HEX[ch & 15];
-        } else {
-            strTarget += static_cast<char>(ch);
-        }
-    }
-    return TRUE;
-}
-
-CString CWebObject::EncodeBase64(const CString& strText) {
-    static const char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const auto* p = reinterpret_cast<const unsigned char*>(strText.GetString());
-    const int nLength = strText.GetLength();
-    CString strOut;
-    for (int i = 0; i < nLength; i += 3) {
-        const int nLeft = std::min(3, nLength - i);
-        unsigned int n = static_cast<unsigned int>(p[i]) << 16;
-        if (nLeft > 1)
-            n |= static_cast<unsigned int>(p[i + 1]) << 8;
-        if (nLeft > 2)
-            n |= p[i + 2];
-        strOut += DIGITS[(n >> 18) & 63];
-        strOut += DIGITS[(n >> 12) & 63];
-        strOut += nLeft > 1 ? DIGITS[(n >> 6) & 63] : '=';
-        strOut += nLeft > 2 ? DIGITS[n & 63] : '=';
-    }
-    return strOut;
-}
-
-CString CWebObject::EncodeCredentials() {
-    CString strUser, strPassword, strOrigin;
-    if (CWebObjectSite* pSite = GetSite())
-        pSite->GetCredentials(strUser, strPassword, strOrigin);
-    // The colon stays even with an empty password: servers split the pair at it.
-    return EncodeBase64(strUser + ":" + strPassword);
-}
-
-void CWebObject::StartRetrieval(CUrl* pUrl, int nKind) {
+void CWebObject::StartRetrieval(std::unique_ptr<CUrl> pUrl, int nKind) {
     if (!m_pParent) {
         s_nLastStateShown = 0;
         s_bAnimating = FALSE;
     }
     ++m_nStartCount;
-    if (pUrl != m_pUrl)
-        delete m_pUrl;
-    m_pUrl = pUrl;
+    m_pUrl = std::move(pUrl);
     m_bDownloadFinished = FALSE;
     m_bFromCache = FALSE;
     m_nPlaceholderWidth = m_nPlaceholderHeight = 0;
     m_bEnded = FALSE;
     DeleteTransferDlg();
-    delete m_pElement;
-    m_pElement = nullptr;
+    m_pElement.reset();
     m_strLocation.Empty();
-    m_nAuthState = 0;
+    m_nAuthState = AUTH_NOT_ASKED;
     FreeBuffer();
     m_nContentLength = 0;
     m_nExpectedBytes = m_nReceivedBytes = 0;
@@ -206,6 +102,8 @@ void CWebObject::StartRetrieval(CUrl* pUrl, int nKind) {
     m_bEndSignalled = m_bEndPending = FALSE;
     m_bSentCredentials = FALSE;
     m_bContentLengthCounted = FALSE;
+    m_reply.Reset();
+    m_nFieldsTaken = 0;
     m_bReceiveError = FALSE;
     m_nConnectError = 0;
 
@@ -257,413 +155,13 @@ void CWebObject::StartRetrieval(CUrl* pUrl, int nKind) {
         ConnectFailed();
         return;
     }
-    std::weak_ptr<BOOL> alive = m_pAlive;
+    CWeakRef<CWebObject> self(this);
     BOOL bConnected = m_bProxyEnabled ? Connect(m_strProxyServer, static_cast<UINT>(m_nProxyPort))
                                       : Connect(m_pUrl->GetHost(), static_cast<UINT>(m_pUrl->GetPort()));
-    if (alive.expired() || !*alive.lock())
+    if (!self)
         return;
     if (!bConnected && GetLastError() != WSAEWOULDBLOCK)
         SetState(STATE_CONNECT_FAILED);
-}
-
-void CWebObject::ReadLocalFile() {
-    CString strPath = m_pUrl->GetPath() ? m_pUrl->GetPath() : "";
-    CString strName = strPath.GetLength() > 0 ? strPath.Mid(1) : strPath;
-    if (strPath.GetLength() > 2 && strPath[2] == '|')
-        strName.SetAt(1, ':');
-    const char* pszHost = m_pUrl->GetHost();
-    if (pszHost && std::strlen(pszHost) == 1 && std::isalpha(static_cast<unsigned char>(*pszHost))) {
-        // "file:C:\dir\page.htm" puts the drive in the host.
-        strName = CString(pszHost) + ":" + strPath;
-    } else if (!(strName.GetLength() > 1 && strName[1] == ':')) {
-        // Without a drive the path is the host's own, absolute.
-        strName = strPath;
-    }
-
-    CFile file;
-    const BOOL bOpened = !strName.IsEmpty() && file.Open(strName, CFile::modeRead | CFile::typeBinary);
-    if (!bOpened && !m_pParent) {
-        CString strText;
-        strText.Format("Unable to Open File \"%s\"", strName.GetString());
-        AfxMessageBox(strText, MB_OK);
-        if (CWebObjectSite* pSite = GetSite())
-            pSite->CancelPending();
-        return;
-    }
-    std::weak_ptr<BOOL> alive = m_pAlive;
-    auto gone = [&alive] { return alive.expired() || !*alive.lock(); };
-    if (!m_pParent || m_bEraseFlag)
-        SetPlaced(FALSE);
-    SetState(STATE_READING_FILE);
-    m_bActivateOnElement = m_pParent != nullptr;
-    // The file is read to its end below; a download must not take the end as already reached.
-    m_bClosed = !bOpened;
-    m_bHeaderComplete = TRUE;
-    m_strContentType = bOpened ? "text/html" : "mime/meaningless/non-existant";
-    DispatchContentType();
-    if (gone())
-        return;
-    if (bOpened) {
-        char block[1024];
-        try {
-            for (;;) {
-                UINT n = file.Read(block, sizeof(block));
-                if (n == 0)
-                    break;
-                OnData(block, static_cast<int>(n));
-                if (gone())
-                    return;
-            }
-        } catch (CException&) {
-            m_bReceiveError = TRUE;
-        }
-        file.Close();
-    }
-    m_bClosed = TRUE;
-    if (m_bDownloadActive) {
-        // A saved local file ends like a reply: the end of data writes it and closes its dialog.
-        OnData(nullptr, 0);
-        return;
-    }
-    if (m_pElement)
-        m_pElement->OnDataComplete();
-    if (bOpened && !m_pParent && !m_bEraseFlag)
-        SetPlaced(TRUE);
-    if (m_nStartCount > 1)
-        if (CWebObjectSite* pSite = GetSite())
-            pSite->ActivatePendingPage();
-    SetState(STATE_DISCONNECTED);
-}
-
-void CWebObject::ConnectFailed() {
-    m_bClosed = TRUE;
-    SetState(STATE_CONNECT_FAILED);
-    if (m_pParent) {
-        m_bHeaderComplete = TRUE;
-        m_strContentType = "?????";
-        DispatchContentType();
-    } else if (CWebObjectSite* pSite = GetSite()) {
-        pSite->CancelPending(); // may delete this object
-    }
-}
-
-void CWebObject::OnConnect(int nErrorCode) {
-    if (m_bClosed)
-        return;
-    if (nErrorCode != 0) {
-        m_nConnectError = nErrorCode;
-        m_bEnded = TRUE;
-        ConnectFailed();
-        return;
-    }
-    SetState(STATE_CONNECTED);
-
-    CString strTarget;
-    const char* pszPath = m_pUrl->GetPath();
-    MakeRequestTarget(m_bProxyEnabled ? m_pUrl->GetText() : (pszPath && *pszPath ? pszPath : "/"), strTarget);
-    SetState(STATE_REQUEST_SENT);
-
-    CString strHeader = (m_bPost ? "POST " : "GET ") + strTarget + " HTTP/1.0\r\n";
-    CString strHost = m_pUrl->GetHost();
-    if (m_pUrl->GetPort() != 80 && m_pUrl->GetPort() != 0) {
-        CString strPort;
-        strPort.Format(":%d", m_pUrl->GetPort());
-        strHost += strPort;
-    }
-    strHeader += "Host: " + strHost + "\r\n";
-    if (!m_bProxyEnabled) {
-        CString strReferer;
-        MakeRequestTarget(m_pUrl->GetText(), strReferer);
-        strHeader += "Referer: " + strReferer + "\r\n";
-    }
-    strHeader += "User-Agent: Brelmont Web 7.0 (Windows)\r\n";
-    CString strUser, strPassword, strOrigin;
-    if (CWebObjectSite* pSite = GetSite())
-        pSite->GetCredentials(strUser, strPassword, strOrigin);
-    // Credentials go only back to the origin that asked for them.
-    if ((!strUser.IsEmpty() || !strPassword.IsEmpty()) && strOrigin == GetOrigin(*m_pUrl)) {
-        strHeader += "Authorization: Basic " + EncodeCredentials() + "\r\n";
-        m_bSentCredentials = TRUE;
-    }
-    strHeader += "Accept: */*\r\n";
-    strHeader += "Accept: image/jpeg\r\n";
-    strHeader += "Accept: image/gif\r\n";
-    strHeader += "Accept: image/x-xbitmap\r\n";
-    if (m_bPost) {
-        CString strLength;
-        strLength.Format("Content-Length: %d\r\n", m_strPostBody.GetLength());
-        strHeader += "Content-Type: application/x-www-form-urlencoded\r\n";
-        strHeader += strLength;
-    }
-    strHeader += "\r\n";
-    Send(strHeader.GetString(), strHeader.GetLength());
-    if (m_bPost) {
-        Send(m_strPostBody.GetString(), m_strPostBody.GetLength());
-        Send("\r\n", 2);
-    }
-    SetState(STATE_WAITING);
-}
-
-BOOL CWebObject::AppendToBuffer(const char* pData, int nLength) {
-    if (!m_pBuffer) {
-        m_nCapacity = std::max(BUFFER_STEP, nLength + 1);
-        m_pBuffer = static_cast<char*>(std::malloc(static_cast<size_t>(m_nCapacity)));
-        m_nUsed = 0;
-        if (!m_pBuffer) {
-            m_nCapacity = 0;
-            return FALSE;
-        }
-    }
-    if (m_nUsed + nLength >= m_nCapacity) {
-        // Doubling keeps the copying linear in the size of the reply.
-        if (m_nCapacity > INT_MAX / 2)
-            return FALSE;
-        int nNew = m_nCapacity;
-        while (m_nUsed + nLength >= nNew)
-            nNew *= 2;
-        char* pNew = static_cast<char*>(std::realloc(m_pBuffer, static_cast<size_t>(nNew)));
-        if (!pNew)
-            return FALSE;
-        m_pBuffer = pNew;
-        m_nCapacity = nNew;
-    }
-    std::memcpy(m_pBuffer + m_nUsed, pData, static_cast<size_t>(nLength));
-    m_nUsed += nLength;
-    return TRUE;
-}
-
-void CWebObject::FreeBuffer() {
-    std::free(m_pBuffer);
-    m_pBuffer = nullptr;
-    m_nCapacity = m_nUsed = m_nBodyOffset = 0;
-}
-
-void CWebObject::OnData(const char* pData, int nLength) {
-    std::weak_ptr<BOOL> alive = m_pAlive;
-    auto gone = [&alive] { return alive.expired() || !*alive.lock(); };
-    if (pData && nLength > 0) {
-        SetState(STATE_RECEIVING);
-        if (m_bHeaderComplete)
-            AddReceived(nLength);
-        if (!AppendToBuffer(pData, nLength)) {
-            // No room for the reply: it ends here, as a failed one.
-            Close();
-            m_bClosed = TRUE;
-            m_bReceiveError = TRUE;
-            OnData(nullptr, 0);
-            return;
-        }
-        if (!m_bHeaderComplete) {
-            const int nStarts = m_nStartCount;
-            ParseResponseHeaders();
-            if (gone() || m_nStartCount != nStarts)
-                return;
-            if (m_bHeaderComplete)
-                AddReceived(m_nUsed - m_nBodyOffset);
-        }
-        if (m_pElement)
-            m_pElement->OnDataArrived();
-        if (gone())
-            return;
-        if (m_bDownloadFinished)
-            if (CWebObjectSite* pSite = GetSite())
-                pSite->RemoveDownload(this);
-        return;
-    }
-
-    // The end of the reply, once per retrieval.
-    if (m_bEndSignalled)
-        return;
-    if (m_nAuthState == 1) {
-        m_bEndPending = TRUE;
-        return;
-    }
-    m_bEndSignalled = TRUE;
-    if (m_pElement) {
-        m_pElement->OnDataComplete();
-        if (gone())
-            return;
-        if (m_pElement)
-            m_pElement->OnDataArrived();
-        if (gone())
-            return;
-    }
-    SetState(STATE_DISCONNECTED);
-    if (m_pTransferDlg || m_bDownloadActive) {
-        // EndDownload itself refuses to save a body that was cut short.
-        EndDownload(FALSE);
-        if (gone())
-            return;
-    }
-    if (m_bDownloadFinished)
-        if (CWebObjectSite* pSite = GetSite())
-            pSite->RemoveDownload(this);
-}
-
-BOOL CWebObject::IsReplyComplete() const {
-    if (m_bReceiveError)
-        return FALSE;
-    return m_nContentLength <= 0 || !m_bHeaderComplete || m_nUsed - m_nBodyOffset >= m_nContentLength;
-}
-
-BOOL CWebObject::IsCacheable() const {
-    return !m_bPost && !m_bSentCredentials && m_nStatusCode == 200 && m_bHeaderComplete && IsReplyComplete();
-}
-
-void CWebObject::OnClose(int nErrorCode) {
-    if (nErrorCode == 0 && !m_bClosed) {
-        // Whatever the peer sent before it closed is still part of the reply.
-        std::weak_ptr<BOOL> alive = m_pAlive;
-        const int nStarts = m_nStartCount;
-        for (int n; (n = Receive(m_receiveArea, RECEIVE_AREA)) > 0;) {
-            OnData(m_receiveArea, n);
-            if (alive.expired() || !*alive.lock() || m_nStartCount != nStarts || m_bClosed)
-                return;
-        }
-    }
-    CWebSock::OnClose(nErrorCode);
-    if (nErrorCode == 0 && m_nUsed > 0 && !m_bDownloadActive && !m_pElement && !m_bEnded &&
-        m_nAuthState != 1) {
-        std::weak_ptr<BOOL> alive = m_pAlive;
-        const int nStarts = m_nStartCount;
-        ParseResponseHeaders();
-        if (alive.expired() || !*alive.lock() || m_nStartCount != nStarts)
-            return;
-        if (!m_pElement && !m_bHeaderComplete)
-            TakeAsHeaderless();
-        if (alive.expired() || !*alive.lock())
-            return;
-    }
-    OnData(nullptr, 0);
-}
-
-void CWebObject::TakeAsHeaderless() {
-    m_bHeaderComplete = TRUE;
-    m_nBodyOffset = 0;
-    m_strContentType = m_pParent ? "?????" : "text/html";
-    DispatchContentType();
-}
-
-void CWebObject::ParseResponseHeaders() {
-    if (m_nAuthState == 1)
-        return;
-    int nScan = 0, nPos = 0;
-    CString strName, strValue;
-    auto lineEnd = [&](int n) {
-        return n < m_nUsed && m_pBuffer[n] == '\n'                                   ? 1
-               : n + 1 < m_nUsed && m_pBuffer[n] == '\r' && m_pBuffer[n + 1] == '\n' ? 2
-                                                                                     : 0;
-    };
-    while (((nPos < MAX_HEADER && nPos < m_nUsed) || nScan >= 2) && !m_bHeaderComplete) {
-        if (nScan == 0 || nScan == 1) {
-            const int nEnd = lineEnd(nPos);
-            if (nEnd) {
-                nPos += nEnd;
-                nScan = 2;
-            } else if (m_pBuffer[nPos] == '\r' && nPos + 1 >= m_nUsed) {
-                break; // the LF may come with the next read
-            } else {
-                const char ch = m_pBuffer[nPos++];
-                if (nScan == 0 && ch == ':')
-                    nScan = 1;
-                else if (nScan == 0)
-                    strName += ch;
-                else
-                    strValue += ch;
-            }
-        } else if (nScan == 2) {
-            const CString strN = Trimmed(strName), strV = Trimmed(strValue);
-            if (strN.CompareNoCase("CONTENT-LENGTH") == 0) {
-                m_nContentLength = std::max(std::atoi(strV), 0);
-                if (!m_bContentLengthCounted) {
-                    m_bContentLengthCounted = TRUE;
-                    AddExpected(m_nContentLength);
-                }
-            } else if (strN.CompareNoCase("CONTENT-TYPE") == 0) {
-                m_strContentType = strV;
-            } else if (strN.CompareNoCase("LOCATION") == 0 || strN.CompareNoCase("URI") == 0) {
-                m_strLocation = strV;
-            } else if (m_nStatusCode == 0 && strN.Left(4).CompareNoCase("HTTP") == 0) {
-                m_nStatusCode = ReadStatusCode(strN);
-            }
-            strName.Empty();
-            strValue.Empty();
-            const int nEnd = lineEnd(nPos);
-            if (nEnd) {
-                nPos += nEnd;
-                nScan = 3;
-            } else if (nPos >= m_nUsed || (m_pBuffer[nPos] == '\r' && nPos + 1 >= m_nUsed)) {
-                break; // the header's end is not here yet
-            } else {
-                nScan = 0;
-            }
-        } else {
-            // The header ends here.
-            if (m_nStatusCode == 401 && m_nAuthState == 0) {
-                AskForAuthorization();
-                return;
-            }
-            if (!m_strLocation.IsEmpty()) {
-                // Resolved against the URL that was asked for, so "/next.html" stays on its host.
-                auto* pNew = new CUrl(m_pUrl, m_strLocation);
-                if (pNew->IsValid() && m_nRedirects < MAX_REDIRECTS) {
-                    ++m_nRedirects;
-                    Restart(pNew);
-                    return;
-                }
-                delete pNew;
-                m_strLocation.Empty();
-            }
-            m_nBodyOffset = nPos;
-            m_bHeaderComplete = TRUE;
-            DispatchContentType();
-            return;
-        }
-    }
-    if (!m_bHeaderComplete && (nPos >= MAX_HEADER || m_nUsed >= MAX_HEADER))
-        TakeAsHeaderless();
-}
-
-BOOL CWebObject::AskForAuthorization() {
-    m_nAuthState = 1;
-    std::weak_ptr<BOOL> alive = m_pAlive;
-    CWebObjectSite* pSite = GetSite();
-    CAuthorizationDlg dlg(pSite, GetOrigin(*m_pUrl));
-    const INT_PTR nResult = dlg.DoModal();
-    if (alive.expired() || !*alive.lock())
-        return TRUE;
-    if (nResult == IDOK) {
-        auto* pNew = new CUrl(m_pUrl->GetText());
-        if (pNew->IsValid()) {
-            Restart(pNew);
-            return TRUE;
-        }
-        delete pNew;
-    }
-    m_nAuthState = 2;
-    if (!m_bDownloadActive && !m_pElement) {
-        ParseResponseHeaders();
-        if (alive.expired() || !*alive.lock())
-            return TRUE;
-        if (!m_pElement && !m_bHeaderComplete && (m_bClosed || m_bEndPending))
-            TakeAsHeaderless();
-    }
-    if (alive.expired() || !*alive.lock())
-        return TRUE;
-    if (m_pElement)
-        m_pElement->OnDataArrived();
-    if (m_bEndPending && !(alive.expired() || !*alive.lock())) {
-        m_bEndPending = FALSE;
-        OnData(nullptr, 0);
-    }
-    return FALSE;
-}
-
-BOOL CWebObject::Restart(CUrl* pNewUrl) {
-    const int nKind = m_nRequestedKind;
-    Reset();
-    StartRetrieval(pNewUrl, nKind);
-    return TRUE;
 }
 
 void CWebObject::Stop() {
@@ -676,13 +174,11 @@ void CWebObject::Stop() {
 
 void CWebObject::Reset() {
     DeleteTransferDlg();
-    delete m_pElement;
-    m_pElement = nullptr;
+    m_pElement.reset();
     Close();
     SetState(STATE_DISCONNECTED);
     FreeBuffer();
-    delete m_pUrl;
-    m_pUrl = nullptr;
+    m_pUrl.reset();
 }
 
 CString CWebObject::GetTitle() {
@@ -853,10 +349,7 @@ void CWebObject::ShowDownloadProgress(int nPercent) {
 
 void CWebObject::DeleteTransferDlg() {
     // Cleared first: destroying the dialog must not find it again through this object.
-    CTransferDlg* pDlg = m_pTransferDlg;
-    m_pTransferDlg = nullptr;
-    if (pDlg) {
+    std::unique_ptr<CTransferDlg> pDlg = std::move(m_pTransferDlg);
+    if (pDlg)
         pDlg->DestroyWindow();
-        delete pDlg;
-    }
 }

@@ -2,16 +2,18 @@
 // CWebObjectSite, what a retrieval needs of its document.
 #pragma once
 
+#include "WEB/HttpReplyParser.h"
+#include "WEB/Url.h"
 #include "WEB/WebSock.h"
 #include "platform/classlib/Point.h"
 #include "platform/classlib/String.h"
+#include "platform/classlib/WeakRef.h"
 
 #include <memory>
 
 class CDC;
 class CPageElement;
 class CTransferDlg;
-class CUrl;
 class CWebDoc;
 class CWebObject;
 
@@ -43,7 +45,8 @@ public:
 class CWebObject : public CWebSock {
 public:
     enum { KIND_HTML = 2, KIND_GIF = 4 };
-    enum {
+    // What the status bar shows of a retrieval; SetState takes other values too, which show nothing.
+    enum TransferState {
         STATE_NONE = 0,
         STATE_CONNECTING = 1,
         STATE_CONNECTED = 2,
@@ -55,18 +58,24 @@ public:
         STATE_READING_FILE = 256,
         STATE_READING_CACHE = 257
     };
+    // Where a retrieval stands with the user name and password a 401 reply asks for.
+    enum AuthState {
+        AUTH_NOT_ASKED = 0,
+        AUTH_DIALOG_OPEN = 1, // the dialog's message loop runs: notifications of this object wait
+        AUTH_ASKED = 2,       // answered with Cancel, or the answer could not be used
+    };
     // Restarts after a Location line before the reply is shown as it is.
     enum { MAX_REDIRECTS = 5 };
     // The reply header must end within this many bytes, else the whole reply is the body.
-    enum { MAX_HEADER = 65536 };
+    enum { MAX_HEADER = CHttpReplyParser::MAX_HEADER };
 
-    // A page; takes over pUrl.
-    CWebObject(CUrl* pUrl, BOOL bPost, const CString& strPostBody, BOOL bSaveToDisk);
-    // An embedded item of pParent; takes over pUrl.
-    CWebObject(CUrl* pUrl, int nKind, CWebObject* pParent, int x, int y, BOOL bEraseFlag);
+    // A page.
+    CWebObject(std::unique_ptr<CUrl> pUrl, BOOL bPost, const CString& strPostBody, BOOL bSaveToDisk);
+    // An embedded item of pParent (not owned: the page outlives its items).
+    CWebObject(std::unique_ptr<CUrl> pUrl, int nKind, CWebObject* pParent, int x, int y, BOOL bEraseFlag);
     ~CWebObject() override;
 
-    void StartRetrieval(CUrl* pUrl, int nKind);
+    void StartRetrieval(std::unique_ptr<CUrl> pUrl, int nKind);
     void Stop();
     void Reset();
 
@@ -86,8 +95,8 @@ public:
     CString EncodeCredentials();
     static CString EncodeBase64(const CString& strText);
     CWebDoc* GetWebDoc();
-    CUrl* GetUrl() const { return m_pUrl; }
-    void SetUrl(CUrl* pUrl);
+    CUrl* GetUrl() const { return m_pUrl.get(); }
+    void SetUrl(std::unique_ptr<CUrl> pUrl);
 
     // Content dispatch and downloads (WEB/ContentType.cpp, WEB/Download.cpp).
     void GetContentTypeCode();
@@ -115,24 +124,34 @@ public:
     static BOOL s_bAnimating;
 
     // The body as received so far.
-    const char* GetBody() const { return m_pBuffer ? m_pBuffer + m_nBodyOffset : nullptr; }
+    const char* GetBody() const { return m_pBuffer ? m_pBuffer.get() + m_nBodyOffset : nullptr; }
     int GetBodyLength() const { return m_nUsed - m_nBodyOffset; }
 
 protected:
+    // The connect and the request (WebRequest.cpp).
     void OnConnect(int nErrorCode) override;
-    void OnClose(int nErrorCode) override;
+    void ConnectFailed();
 
-    void ParseResponseHeaders();
-    void SetTransferStatus();
-    void TakeAsHeaderless();
-    void ReadLocalFile();
+    // The reply (WebReply.cpp).
+    void OnClose(int nErrorCode) override;
     // FALSE when the block cannot hold the data.
     BOOL AppendToBuffer(const char* pData, int nLength);
     void FreeBuffer();
-    void ConnectFailed();
+    // Reacts to what the reply parser has read: the header lines, then the end of the header.
+    void ParseResponseHeaders();
+    void TakeReplyFields();
+    // The header has ended: authorization, a redirect, or the body's dispatch.
+    void OnReplyHeader();
+    void TakeAsHeaderless();
     // The authorization dialog after a 401; TRUE when the retrieval was started again.
     BOOL AskForAuthorization();
-    BOOL Restart(CUrl* pNewUrl);
+    BOOL Restart(std::unique_ptr<CUrl> pNewUrl);
+
+    // A "file" URL (WebLocalFile.cpp).
+    void ReadLocalFile();
+
+    // The progress (WebObject.cpp).
+    void SetTransferStatus();
     void ShowDownloadProgress(int nPercent);
     void DeleteTransferDlg();
 
@@ -140,12 +159,12 @@ public:
     BOOL m_bHeaderComplete = FALSE;
     CString m_strLocation;
     int m_nStatusCode = 0;
-    int m_nAuthState = 0;
-    CUrl* m_pUrl = nullptr;
+    AuthState m_nAuthState = AUTH_NOT_ASKED;
+    std::unique_ptr<CUrl> m_pUrl;
     CString m_strPostBody;
     BOOL m_bPost = FALSE;
     BOOL m_bFromCache = FALSE;
-    char* m_pBuffer = nullptr;
+    std::unique_ptr<char[]> m_pBuffer;
     int m_nCapacity = 0;
     int m_nBodyOffset = 0;
     int m_nUsed = 0;
@@ -157,7 +176,7 @@ public:
     int m_nExpectedBytes = 0;
     int m_nReceivedBytes = 0;
     int m_nState = 0;
-    CWebObject* m_pParent = nullptr;
+    CWebObject* m_pParent = nullptr; // not owned
     int m_x = 0, m_y = 0;
     int m_nPlaceholderWidth = 0, m_nPlaceholderHeight = 0;
     BOOL m_bEnded = FALSE;
@@ -166,7 +185,7 @@ public:
     BOOL m_bProxyEnabled = FALSE;
     CString m_strProxyServer;
     int m_nProxyPort = 0;
-    CTransferDlg* m_pTransferDlg = nullptr;
+    std::unique_ptr<CTransferDlg> m_pTransferDlg;
     BOOL m_bDownloadActive = FALSE;
     BOOL m_bSaveToDisk = FALSE;
     CString m_strDownloadPath;
@@ -174,7 +193,7 @@ public:
     BOOL m_bActivateOnElement = FALSE;
     BOOL m_bDownloadFinished = FALSE;
     COLORREF m_crBackground = 0;
-    CPageElement* m_pElement = nullptr;
+    std::unique_ptr<CPageElement> m_pElement;
 
     // Beyond the retrieval's own fields: the mended behaviour's bookkeeping.
     int m_nRedirects = 0;            // Location restarts since the object was made
@@ -183,5 +202,6 @@ public:
     BOOL m_bContentLengthCounted = FALSE;
     BOOL m_bEndPending = FALSE; // the reply ended while the authorization dialog was open
     int m_nConnectError = 0;    // the Winsock error of a failed connect or lookup
-    std::shared_ptr<BOOL> m_pAlive = std::make_shared<BOOL>(TRUE); // cleared by the destructor
+    CHttpReplyParser m_reply;   // the reply header as read so far
+    size_t m_nFieldsTaken = 0;  // header lines of m_reply already acted on
 };

@@ -135,7 +135,8 @@ bool RunWebFetch(const std::string& strUrl, long long& nBytes, double& dSeconds)
     CBenchSite site;
     CWebObject::SetSiteOverride(&site);
     const Clock::time_point start = Clock::now();
-    auto pObject = std::make_unique<CTimedWebObject>(new CUrl(strUrl.c_str()), FALSE, CString(), FALSE);
+    auto pObject =
+        std::make_unique<CTimedWebObject>(std::make_unique<CUrl>(strUrl.c_str()), FALSE, CString(), FALSE);
     // The program's own kind of loop: exec until the reply ends, the fetch fails or the time is up.
     QEventLoop loop;
     QTimer check;

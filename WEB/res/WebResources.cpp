@@ -1,6 +1,7 @@
 // The web browser's resource table: its document strings, menus and accelerators.
 #include "WEB/res/WebResources.h"
 
+#include "framework/OleBase/OleBaseApp.h"
 #include "platform/classlib/StdIds.h"
 #include "platform/menu/Accel.h"
 #include "platform/menu/Menu.h"
@@ -8,12 +9,6 @@
 #include <iterator>
 
 namespace {
-
-// Class-library commands the menus carry.
-constexpr UINT kFileNew = 57600, kFileOpen = 57601, kFileSave = 57603, kFileSaveAs = 57604;
-constexpr UINT kPrintSetup = 57606, kPrint = 57607, kPrintPreview = 57608, kSendMail = 57611;
-constexpr UINT kEditCopy = 57634, kEditFind = 57636, kSelectAll = 57642, kAbout = 57664, kExit = 57665;
-constexpr UINT kContextHelp = 57668, kTipOfTheDay = 58391;
 
 const ORV_STRINGENTRY g_webStrings[] = {
     // Window title, document name, File New name, filter name, filter extension, file type id and
@@ -23,25 +18,25 @@ const ORV_STRINGENTRY g_webStrings[] = {
 
 const ORV_MENUITEM g_mainMenu[] = {
     {MF_POPUP, 0, "&File"},
-    {MF_STRING, kFileNew, "&New...\tCtrl+N"},
-    {MF_STRING, kFileOpen, "&Open...\tCtrl+O"},
-    {MF_STRING, kFileSave, "&Save\tCtrl+S"},
-    {MF_STRING, kFileSaveAs, "Save &As..."},
+    {MF_STRING, ID_FILE_NEW, "&New...\tCtrl+N"},
+    {MF_STRING, ID_FILE_OPEN, "&Open...\tCtrl+O"},
+    {MF_STRING, ID_FILE_SAVE, "&Save\tCtrl+S"},
+    {MF_STRING, ID_FILE_SAVE_AS, "Save &As..."},
     {MF_STRING, ID_FILE_SAVE_TO, "Save To &Tessaly\tCtrl+G"},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_STRING, kPrint, "&Print...\tCtrl+P"},
-    {MF_STRING, kPrintPreview, "Print Pre&view"},
-    {MF_STRING, kPrintSetup, "P&rint Setup..."},
+    {MF_STRING, ID_FILE_PRINT, "&Print...\tCtrl+P"},
+    {MF_STRING, ID_FILE_PRINT_PREVIEW, "Print Pre&view"},
+    {MF_STRING, ID_FILE_PRINT_SETUP, "P&rint Setup..."},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_STRING, kSendMail, "Sen&d..."},
+    {MF_STRING, ID_FILE_SEND_MAIL, "Sen&d..."},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_STRING, kExit, "E&xit"},
+    {MF_STRING, ID_APP_EXIT, "E&xit"},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "&Edit"},
-    {MF_STRING, kEditCopy, "&Copy\tCtrl+C"},
-    {MF_STRING, kSelectAll, "Select &All"},
+    {MF_STRING, ID_EDIT_COPY, "&Copy\tCtrl+C"},
+    {MF_STRING, ID_EDIT_SELECT_ALL, "Select &All"},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_STRING, kEditFind, "&Find...\tCtrl+F"},
+    {MF_STRING, ID_EDIT_FIND, "&Find...\tCtrl+F"},
     {MF_STRING, ID_EDIT_FIND_NEXT, "Find &Next\tF3"},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "&Page"},
@@ -63,9 +58,9 @@ const ORV_MENUITEM g_mainMenu[] = {
     {MF_STRING, ID_NEXT_PAGE, "&Next Page"},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "&Help"},
-    {MF_STRING, kTipOfTheDay, "&Tip Of The Day..."},
+    {MF_STRING, ID_TIP_OF_THE_DAY, "&Tip Of The Day..."},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_STRING, kAbout, "&About web..."},
+    {MF_STRING, ID_APP_ABOUT, "&About web..."},
     {MF_END, 0, nullptr},
 };
 
@@ -89,11 +84,11 @@ const ORV_MENUTEMPLATE g_webMenus[] = {
 };
 
 const ACCEL g_mainAccels[] = {
-    {FVIRTKEY | FCONTROL, 'N', kFileNew},  {FVIRTKEY | FCONTROL, 'O', kFileOpen},
-    {FVIRTKEY | FCONTROL, 'S', kFileSave}, {FVIRTKEY | FCONTROL, 'G', ID_FILE_SAVE_TO},
-    {FVIRTKEY | FCONTROL, 'P', kPrint},    {FVIRTKEY | FCONTROL, 'C', kEditCopy},
-    {FVIRTKEY | FCONTROL, 'F', kEditFind}, {FVIRTKEY, VK_F3, ID_EDIT_FIND_NEXT},
-    {FVIRTKEY, VK_F5, ID_PAGE_REFRESH},    {FVIRTKEY | FALT, VK_RETURN, ID_PAGE_PROPERTIES},
+    {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},   {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},  {FVIRTKEY | FCONTROL, 'G', ID_FILE_SAVE_TO},
+    {FVIRTKEY | FCONTROL, 'P', ID_FILE_PRINT}, {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+    {FVIRTKEY | FCONTROL, 'F', ID_EDIT_FIND},  {FVIRTKEY, VK_F3, ID_EDIT_FIND_NEXT},
+    {FVIRTKEY, VK_F5, ID_PAGE_REFRESH},        {FVIRTKEY | FALT, VK_RETURN, ID_PAGE_PROPERTIES},
     {FVIRTKEY | FALT, 'U', ID_FOCUS_URL},
 };
 

@@ -28,12 +28,12 @@ public:
 
 public:
     // Pairs of (control id, help context), ended by two zeros; set by the owner's constructor.
-    const DWORD* m_pHelpIds = nullptr;
+    const DWORD* m_pHelpIds = nullptr; // the owner's table, not owned
 
 private:
     // WinHelp for one control; the window that was active is made active again afterwards.
     void ShowTopic(HWND hItem);
 
     HWND m_hItemWnd = nullptr;
-    CWnd* m_pOwner = nullptr;
+    CWnd* m_pOwner = nullptr; // the dialog that holds this, not owned
 };

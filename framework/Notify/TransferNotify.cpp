@@ -154,12 +154,11 @@ void AddToTransferHistory(const CString& strPath) {
     if (!pDoc)
         return;
     if (!pDoc->m_pSummaryWnd) {
+        // The window owns itself: it deletes itself when it is destroyed.
         pDoc->m_pSummaryWnd = new CSummaryWnd;
         // A window that failed has taken its object with it; the next transfer tries again.
-        if (!pDoc->m_pSummaryWnd->CreateSummary()) {
-            pDoc->m_pSummaryWnd = nullptr;
+        if (!pDoc->m_pSummaryWnd->CreateSummary())
             return;
-        }
     }
     if (!strPath.IsEmpty())
         pDoc->m_pSummaryWnd->AddTransfer(strPath);

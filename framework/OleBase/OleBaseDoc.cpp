@@ -56,11 +56,9 @@ COleBaseDoc::COleBaseDoc() {
 }
 
 COleBaseDoc::~COleBaseDoc() {
-    if (m_pSummaryWnd) {
+    if (CSummaryWnd* pSummary = m_pSummaryWnd)
         if (g_pfnDestroySummaryWnd)
-            g_pfnDestroySummaryWnd(m_pSummaryWnd);
-        m_pSummaryWnd = nullptr;
-    }
+            g_pfnDestroySummaryWnd(pSummary);
 }
 
 void SetSummaryWndDestroyer(void (*pfnDestroy)(CSummaryWnd* pWnd)) {

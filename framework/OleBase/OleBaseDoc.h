@@ -5,6 +5,8 @@
 #include "framework/OleBase/DocHeader.h"
 #include "framework/OleBase/DocStatus.h"
 #include "platform/classlib/Point.h"
+#include "platform/classlib/StdIds.h"
+#include "platform/classlib/WeakRef.h"
 #include "platform/ole/OleServerDoc.h"
 
 class CSummaryWnd;
@@ -12,17 +14,6 @@ class CToolBarArray;
 class CView;
 class CWnd;
 class CWSStatusBar;
-
-// Commands of the base document that the class library numbers.
-#ifndef ID_FILE_SEND_MAIL
-#define ID_FILE_SEND_MAIL 0xE10B
-#endif
-#ifndef ID_APP_EXIT
-#define ID_APP_EXIT 0xE141
-#endif
-#ifndef ID_VIEW_TOOLBAR
-#define ID_VIEW_TOOLBAR 0xE800
-#endif
 
 // Modes of SetModified.
 enum { DOC_UNMODIFIED = 0, DOC_USER_CHANGE = 1, DOC_PROGRAM_CHANGE = 2 };
@@ -119,8 +110,9 @@ public:
     BOOL m_bPromptOnAnyChange = TRUE;
     BOOL m_bViewsShownInPlace = FALSE;
     CDocHeader m_header; // value, URL, host and title as last stored or loaded
-    // The transfer summary window, not owned; the window clears this when it goes.
-    CSummaryWnd* m_pSummaryWnd = nullptr;
+    // The transfer summary window, not owned: it deletes itself when its window goes, and this then reads
+    // null.
+    CWeakRef<CSummaryWnd> m_pSummaryWnd;
 
     DECLARE_MESSAGE_MAP()
 };

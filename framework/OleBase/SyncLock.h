@@ -13,5 +13,5 @@ public:
     CSyncLock& operator=(const CSyncLock&) = delete;
 
 private:
-    CSyncHandle* m_pObject;
+    CSyncHandle* m_pObject; // not owned
 };

@@ -44,14 +44,14 @@ private:
     int m_nColumn = 0;
     int m_nLength = 0;
     int m_nCapacity = 0;
-    char* m_pszOutput = nullptr;
+    char* m_pszOutput = nullptr; // the caller's line buffer, not owned
     BOOL m_bControlSequence = FALSE;
     std::vector<BYTE> m_foreground;
     std::vector<BYTE> m_background;
     BYTE m_nForeground = 7;
     BYTE m_nBackground = 0;
     BYTE m_nBright = 0;
-    CTextLine* m_pRuns = nullptr;
+    CTextLine* m_pRuns = nullptr; // the caller's runs, not owned
     char m_sequence[SEQUENCE_BUFFER_SIZE] = {};
     int m_nSequenceLength = 0;
     BOOL m_bSequenceOverflow = FALSE;

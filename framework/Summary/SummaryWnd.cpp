@@ -26,11 +26,6 @@ CWnd* MainWindow() {
     return pApp ? pApp->m_pMainWnd : nullptr;
 }
 
-COleBaseDoc* ActiveBaseDoc() {
-    auto* pFrame = dynamic_cast<CFrameWnd*>(MainWindow());
-    return pFrame ? dynamic_cast<COleBaseDoc*>(pFrame->GetActiveDocument()) : nullptr;
-}
-
 int ProfileInt(LPCTSTR lpszEntry, int nDefault) {
     CWinApp* pApp = AfxGetApp();
     return pApp ? static_cast<int>(pApp->GetProfileInt(SUMMARY_SECTION, lpszEntry, nDefault)) : nDefault;
@@ -94,11 +89,7 @@ CSummaryWnd::CSummaryWnd() {
                                      LoadIcon(nullptr, IDI_ASTERISK));
 }
 
-CSummaryWnd::~CSummaryWnd() {
-    if (COleBaseDoc* pDoc = ActiveBaseDoc())
-        if (pDoc->m_pSummaryWnd == this)
-            pDoc->m_pSummaryWnd = nullptr;
-}
+CSummaryWnd::~CSummaryWnd() = default;
 
 BOOL CSummaryWnd::CreateSummary() {
     CWnd* pMain = MainWindow();

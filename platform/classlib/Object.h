@@ -3,6 +3,8 @@
 
 #include "platform/types/WinTypes.h"
 
+#include <memory>
+
 class CArchive;
 class CObject;
 
@@ -80,12 +82,21 @@ public:                                                                         
         return ar;                                                                                           \
     }
 
+// What the weak references to one object share (platform/classlib/WeakRef.h): made by the first of
+// them, cleared by the object's destructor.
+struct CWeakRefBlock {
+    BOOL bAlive = TRUE;
+};
+
 // The root of the class library's classes.
 class CObject {
 public:
     static CRuntimeClass classCObject;
     virtual CRuntimeClass* GetRuntimeClass() const;
-    virtual ~CObject() = default;
+    virtual ~CObject() {
+        if (m_pWeakRefBlock)
+            m_pWeakRefBlock->bAlive = FALSE;
+    }
 
     // TRUE when the object's class is pClass or derives from it.
     BOOL IsKindOf(const CRuntimeClass* pClass) const;
@@ -97,7 +108,18 @@ public:
 
 protected:
     CObject() = default;
-    // Copies only where a derived class asks for them (exceptions are thrown by value).
-    CObject(const CObject&) = default;
-    CObject& operator=(const CObject&) = default;
+    // Copies only where a derived class asks for them (exceptions are thrown by value). A copy is an
+    // object of its own: the references to the original do not follow it.
+    CObject(const CObject&) noexcept {}
+    CObject& operator=(const CObject&) noexcept { return *this; }
+
+private:
+    template <class> friend class CWeakRef;
+    const std::shared_ptr<CWeakRefBlock>& GetWeakRefBlock() const {
+        if (!m_pWeakRefBlock)
+            m_pWeakRefBlock = std::make_shared<CWeakRefBlock>();
+        return m_pWeakRefBlock;
+    }
+
+    mutable std::shared_ptr<CWeakRefBlock> m_pWeakRefBlock;
 };

@@ -1,6 +1,11 @@
 // The class library's standard command ids and the ids of its own prompts and texts.
 #pragma once
 
+// No command: a separator in a bar, a pane without a text of its own in a status bar.
+#ifndef ID_SEPARATOR
+#define ID_SEPARATOR 0
+#endif
+
 // File commands.
 #ifndef ID_FILE_NEW
 #define ID_FILE_NEW 0xE100
@@ -26,6 +31,15 @@
 #ifndef ID_FILE_PRINT_SETUP
 #define ID_FILE_PRINT_SETUP 0xE106
 #endif
+#ifndef ID_FILE_PRINT
+#define ID_FILE_PRINT 0xE107
+#endif
+#ifndef ID_FILE_PRINT_PREVIEW
+#define ID_FILE_PRINT_PREVIEW 0xE108
+#endif
+#ifndef ID_FILE_SEND_MAIL
+#define ID_FILE_SEND_MAIL 0xE10B
+#endif
 // The recent-file list: one command per entry, in list order.
 #ifndef ID_FILE_MRU_FILE1
 #define ID_FILE_MRU_FILE1 0xE110
@@ -34,9 +48,32 @@
 #define ID_FILE_MRU_FILE16 0xE11F
 #endif
 
-// Application commands.
+// Edit commands.
+#ifndef ID_EDIT_COPY
+#define ID_EDIT_COPY 0xE122
+#endif
+#ifndef ID_EDIT_FIND
+#define ID_EDIT_FIND 0xE124
+#endif
+#ifndef ID_EDIT_SELECT_ALL
+#define ID_EDIT_SELECT_ALL 0xE12A
+#endif
+
+// Application and help commands.
 #ifndef ID_APP_ABOUT
 #define ID_APP_ABOUT 0xE140
+#endif
+#ifndef ID_APP_EXIT
+#define ID_APP_EXIT 0xE141
+#endif
+// "What's This?" help: the next click names the control to explain.
+#ifndef ID_CONTEXT_HELP
+#define ID_CONTEXT_HELP 0xE144
+#endif
+
+// View commands.
+#ifndef ID_VIEW_TOOLBAR
+#define ID_VIEW_TOOLBAR 0xE800
 #endif
 
 // The class library's prompts (message-box texts) and texts. The platform supplies their wording.

@@ -1,6 +1,7 @@
 // Tool bars on QToolBar: buttons are actions that carry their command id and send it to the owner frame.
 #include "platform/suitelibs/ToolBar.h"
 
+#include "platform/classlib/StdIds.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
 #include "platform/qtbase/QtText.h"
@@ -82,13 +83,13 @@ QIcon StandardIcon(UINT nID) {
     if (pStyle == nullptr)
         return QIcon();
     switch (nID) {
-    case 57600:
+    case ID_FILE_NEW:
         return pStyle->standardIcon(QStyle::SP_FileIcon);
-    case 57601:
+    case ID_FILE_OPEN:
         return pStyle->standardIcon(QStyle::SP_DialogOpenButton);
-    case 57603:
+    case ID_FILE_SAVE:
         return pStyle->standardIcon(QStyle::SP_DialogSaveButton);
-    case 57668:
+    case ID_CONTEXT_HELP:
         return pStyle->standardIcon(QStyle::SP_TitleBarContextHelpButton);
     default:
         return QIcon();

@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -98,7 +99,8 @@ protected:
 
     // A page of the URL whose reply header has just been read with the given type.
     std::unique_ptr<CTestObject> MakePage(const char* pszUrl, const char* pszType, BOOL bSaveToDisk = FALSE) {
-        auto pPage = std::make_unique<CTestObject>(new CUrl(pszUrl), FALSE, CString(), bSaveToDisk);
+        auto pPage =
+            std::make_unique<CTestObject>(std::make_unique<CUrl>(pszUrl), FALSE, CString(), bSaveToDisk);
         pPage->SetClosed(FALSE);
         pPage->m_bHeaderComplete = TRUE;
         pPage->m_strContentType = pszType;
@@ -366,7 +368,7 @@ TEST_F(ContentDispatchTest, ShownTypesMakeElementsAndSaveLinkDownloadsThemAnyway
     auto pHtml = MakePage("http://127.0.0.1/a.html", "Text/HTML; charset=utf-8");
     pHtml->m_bActivateOnElement = TRUE;
     pHtml->DispatchContentType();
-    auto* pElement = dynamic_cast<CStandInElement*>(pHtml->m_pElement);
+    auto* pElement = dynamic_cast<CStandInElement*>(pHtml->m_pElement.get());
     ASSERT_NE(pElement, nullptr);
     EXPECT_EQ(pElement->GetAction(), CONTENT_HTML_PAGE);
     EXPECT_EQ(pHtml->m_nTypeCode, CONTENTTYPE_HTML);
@@ -395,14 +397,15 @@ TEST_F(ContentDispatchTest, ItemsOfTypesThatCannotBeShownBecomeUnknownObjects) {
         {"image/jpeg", CONTENT_JPEG_IMAGE},
     };
     for (const auto& c : cases) {
-        CTestObject item(new CUrl("http://127.0.0.1/item"), CWebObject::KIND_GIF, pPage.get(), 10, 20, FALSE);
+        CTestObject item(std::make_unique<CUrl>("http://127.0.0.1/item"), CWebObject::KIND_GIF, pPage.get(),
+                         10, 20, FALSE);
         item.SetClosed(FALSE);
         item.m_bHeaderComplete = TRUE;
         item.m_strContentType = c.pszType;
         item.SetPlaceholderSize(40, 30);
         item.OnData("bytes", 5);
         item.DispatchContentType();
-        auto* pElement = dynamic_cast<CStandInElement*>(item.m_pElement);
+        auto* pElement = dynamic_cast<CStandInElement*>(item.m_pElement.get());
         ASSERT_NE(pElement, nullptr) << c.pszType;
         EXPECT_EQ(pElement->GetAction(), c.nAction) << c.pszType;
         if (c.nAction == CONTENT_UNKNOWN_OBJECT) {
@@ -463,7 +466,7 @@ TEST_F(DownloadOverHttpTest, OnlyAWholeReplyBecomesTheFile) {
         m_server.Queue(c.strReply);
         const std::string strUrl =
             "http://127.0.0.1:" + std::to_string(m_server.GetPort()) + "/dl/archive.zip";
-        CWebObject page(new CUrl(strUrl.c_str()), FALSE, CString(), FALSE);
+        CWebObject page(std::make_unique<CUrl>(strUrl.c_str()), FALSE, CString(), FALSE);
         ASSERT_TRUE(PumpUntil([&] { return page.m_bDownloadFinished != FALSE; }, 10000)) << c.pszName;
         ASSERT_EQ(dialogs.GetCount(), 1) << c.pszName;
         EXPECT_STREQ(dialogs.GetLast().strFileName, "archive.zip") << c.pszName;
@@ -504,7 +507,7 @@ TEST_F(DownloadOverHttpTest, AWrittenFileIsAnnouncedAndACutOneIsNot) {
         dialogs.QueueOK(WindowsPath(target));
         m_server.Queue(strReply);
         const std::string strUrl = "http://127.0.0.1:" + std::to_string(m_server.GetPort()) + "/a.zip";
-        CWebObject page(new CUrl(strUrl.c_str()), FALSE, CString(), FALSE);
+        CWebObject page(std::make_unique<CUrl>(strUrl.c_str()), FALSE, CString(), FALSE);
         ASSERT_TRUE(PumpUntil([&] { return page.m_bDownloadFinished != FALSE; }, 10000));
     }
     const std::string strWritten = WindowsPath(m_folder / "got1.zip").str();
@@ -529,7 +532,7 @@ TEST_F(DownloadOverHttpTest, ASavedLocalFileIsCopiedAtOnceAndItsDialogEnds) {
     dialogs.QueueOK(WindowsPath(target));
 
     const std::string strUrl = "file://" + source.string();
-    CWebObject page(new CUrl(strUrl.c_str()), FALSE, CString(), TRUE); // Save Link As
+    CWebObject page(std::make_unique<CUrl>(strUrl.c_str()), FALSE, CString(), TRUE); // Save Link As
 
     ASSERT_EQ(dialogs.GetCount(), 1);
     EXPECT_STREQ(dialogs.GetLast().strFileName, "source.html");

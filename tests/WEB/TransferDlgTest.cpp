@@ -130,8 +130,8 @@ TEST_F(TransferDlgTest, ClosingEndsTheOwnersDownloadAsCancelled) {
     {
         CCommonDialogRecorder dialogs;
         dialogs.QueueOK(AfxWindowsPath((folder / "f.bin").string()).c_str());
-        auto pPage =
-            std::make_unique<CTestObject>(new CUrl("http://127.0.0.1/f.bin"), FALSE, CString(), FALSE);
+        auto pPage = std::make_unique<CTestObject>(std::make_unique<CUrl>("http://127.0.0.1/f.bin"), FALSE,
+                                                   CString(), FALSE);
         pPage->SetClosed(FALSE);
         pPage->m_bHeaderComplete = TRUE;
         pPage->m_strContentType = "application/octet-stream";

@@ -27,6 +27,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -224,7 +225,7 @@ TEST_F(WebAppTest, DriveLetterArgumentOpensAsADocumentNotAsAURL) {
         ASSERT_TRUE(app.InitInstance());
         CWebDoc* pDoc = app.GetDoc();
         ASSERT_NE(pDoc, nullptr);
-        pDoc->OpenURL(new CUrl("http://127.0.0.1:9/saved.html"), FALSE, CString());
+        pDoc->OpenURL(std::make_unique<CUrl>("http://127.0.0.1:9/saved.html"), FALSE, CString());
         ASSERT_TRUE(pDoc->OnSaveDocument(strFile.c_str()));
         app.m_pMainWnd->DestroyWindow();
         m_pApp.reset();
@@ -318,17 +319,17 @@ TEST_F(WebAppTest, CommandLinePageIsFetchedAndBecomesCurrent) {
 
     // A fragment of the shown page only moves within it: same object, no new list entry.
     CWebObject* pShown = pDoc->GetCurrent();
-    pDoc->OpenURL(new CUrl((strUrl + "#part").c_str()), FALSE, CString());
+    pDoc->OpenURL(std::make_unique<CUrl>((strUrl + "#part").c_str()), FALSE, CString());
     EXPECT_EQ(pDoc->GetCurrent(), pShown);
     EXPECT_EQ(pDoc->GetPending(), nullptr);
     EXPECT_EQ(pDoc->GetPageCount(), 1);
 
     // Credentials stay for the same host and go for any other.
     pDoc->SetCredentials("ann", "secret", CWebObject::GetOrigin(CUrl(strUrl.c_str())));
-    pDoc->OpenURL(new CUrl(server.GetUrl("/other.html").c_str()), FALSE, CString());
+    pDoc->OpenURL(std::make_unique<CUrl>(server.GetUrl("/other.html").c_str()), FALSE, CString());
     EXPECT_EQ(std::string(pDoc->m_strUser), "ann");
     std::string strOtherHost = "http://localhost:" + std::to_string(server.GetPort()) + "/";
-    pDoc->OpenURL(new CUrl(strOtherHost.c_str()), FALSE, CString());
+    pDoc->OpenURL(std::make_unique<CUrl>(strOtherHost.c_str()), FALSE, CString());
     EXPECT_EQ(std::string(pDoc->m_strUser), "");
     EXPECT_EQ(std::string(pDoc->m_strPassword), "");
 }
@@ -386,7 +387,7 @@ TEST_F(WebAppTest, LocalFilesOpenAtOnceAndAMissingOneLeavesTheShownPage) {
     ASSERT_NE(pDoc, nullptr);
 
     // A local file is read while its object is made: the page is current when OpenURL returns.
-    pDoc->OpenURL(new CUrl(strUrl.c_str()), FALSE, CString());
+    pDoc->OpenURL(std::make_unique<CUrl>(strUrl.c_str()), FALSE, CString());
     ASSERT_NE(pDoc->GetCurrent(), nullptr);
     CWebObject* pShown = pDoc->GetCurrent();
     EXPECT_EQ(pDoc->GetPageCount(), 1);
@@ -394,7 +395,7 @@ TEST_F(WebAppTest, LocalFilesOpenAtOnceAndAMissingOneLeavesTheShownPage) {
 
     // A file that cannot be opened is reported; the shown page, its URL and the lists stay.
     std::string strMissing = "file://" + (m_env.Root() / "missing.html").string();
-    pDoc->OpenURL(new CUrl(strMissing.c_str()), FALSE, CString());
+    pDoc->OpenURL(std::make_unique<CUrl>(strMissing.c_str()), FALSE, CString());
     ASSERT_EQ(m_boxes.GetCount(), 1);
     EXPECT_NE(std::string(m_boxes.GetAt(0).strText).find("Unable to Open File"), std::string::npos);
     EXPECT_EQ(pDoc->GetCurrent(), pShown);

@@ -72,7 +72,7 @@ protected:
         return "http://127.0.0.1:" + std::to_string(nPort ? nPort : m_server.GetPort()) + strPath;
     }
     std::unique_ptr<CWebObject> Get(const std::string& strUrl) {
-        return std::make_unique<CWebObject>(new CUrl(strUrl.c_str()), FALSE, CString(), FALSE);
+        return std::make_unique<CWebObject>(std::make_unique<CUrl>(strUrl.c_str()), FALSE, CString(), FALSE);
     }
     // Until the reply has ended or the connect failed, at most nMs.
     static bool WaitForEnd(CWebObject& obj, int nMs = 5000) {
@@ -129,7 +129,7 @@ TEST_F(WebObjectTest, RequestBytesMatchWhatTheServerReceives) {
         m_app.WriteProfileInt("Settings", "Proxy Port", m_server.GetPort());
         m_site.SetCredentials(c.pszUser, *c.pszUser ? "secret" : "", ("http://127.0.0.1:" + strPort).c_str());
         m_server.Queue(OK_PAGE);
-        CWebObject obj(new CUrl(c.strUrl.c_str()), c.bPost, c.pszBody, FALSE);
+        CWebObject obj(std::make_unique<CUrl>(c.strUrl.c_str()), c.bPost, c.pszBody, FALSE);
         ASSERT_TRUE(WaitForEnd(obj));
         ASSERT_TRUE(m_server.WaitForRequests(++nRequests, 5000));
         const std::string strGot = m_server.GetRequests().back();
@@ -404,8 +404,8 @@ TEST_F(WebObjectTest, ItemWhoseConnectFailsBecomesAnUnknownObject) {
     m_server.Queue(OK_PAGE);
     auto page = Get(Url("/page.html"));
     ASSERT_TRUE(WaitForEnd(*page));
-    CWebObject item(new CUrl(Url("/img.gif", nDeadPort).c_str()), CWebObject::KIND_GIF, page.get(), 0, 0,
-                    FALSE);
+    CWebObject item(std::make_unique<CUrl>(Url("/img.gif", nDeadPort).c_str()), CWebObject::KIND_GIF,
+                    page.get(), 0, 0, FALSE);
     ASSERT_TRUE(PumpUntil([&] { return item.m_bEnded; }));
     EXPECT_NE(item.m_pElement, nullptr);
     EXPECT_EQ(item.m_nTypeCode, 1);
@@ -417,7 +417,7 @@ TEST_F(WebObjectTest, ProxyWithoutServerNameGoesDirect) {
     m_app.WriteProfileInt("Settings", "Proxy Enabled", 1);
     m_app.WriteProfileString("Settings", "Proxy Server", "");
     m_server.Queue(OK_PAGE);
-    CWebObject obj(new CUrl(Url("/form").c_str()), TRUE, "q=1", FALSE);
+    CWebObject obj(std::make_unique<CUrl>(Url("/form").c_str()), TRUE, "q=1", FALSE);
     ASSERT_TRUE(WaitForEnd(obj));
     EXPECT_FALSE(obj.m_bProxyEnabled);
     ASSERT_TRUE(m_server.WaitForRequests(1, 5000));

@@ -294,6 +294,19 @@ TEST_F(SummaryWndTest, ClosingStoresThePlaceRelativeToTheMainWindow) {
     EXPECT_EQ(Profile("Width"), 420);
 }
 
+TEST_F(SummaryWndTest, ADocumentThatIsNotActiveSeesItsWindowGo) {
+    // The window belongs to another document than the main window's: closing it must not leave that
+    // document a pointer to a deleted window.
+    COleBaseDoc other;
+    auto* pWnd = new CSummaryWnd;
+    other.m_pSummaryWnd = pWnd;
+    ASSERT_TRUE(pWnd->CreateSummary());
+    ASSERT_EQ(other.m_pSummaryWnd, pWnd);
+    pWnd->DestroyWindow();
+    EXPECT_EQ(other.m_pSummaryWnd, nullptr);
+    EXPECT_EQ(m_doc.m_pSummaryWnd, nullptr);
+}
+
 TEST_F(SummaryWndTest, WithTheMainWindowMinimisedItOpensMinimisedAndStoresNothing) {
     m_pMain->Frame()->ShowWindow(SW_SHOWMINIMIZED);
     ASSERT_TRUE(m_pMain->Frame()->IsIconic());

@@ -1,0 +1,243 @@
+// CWebObject: the reply as it arrives: the buffer, the header read by CHttpReplyParser and what it leads to
+// (authorization, a redirect, the body's dispatch), and the end of the reply.
+#include "WEB/WebObject.h"
+
+#include "WEB/AuthorizationDlg.h"
+#include "WEB/PageElement.h"
+#include "WEB/TransferDlg.h"
+#include "WEB/Url.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace {
+
+const int BUFFER_STEP = 16384;
+
+} // namespace
+
+BOOL CWebObject::AppendToBuffer(const char* pData, int nLength) {
+    if (m_nUsed + nLength >= m_nCapacity || !m_pBuffer) {
+        // Doubling keeps the copying linear in the size of the reply.
+        int nNew = m_pBuffer ? m_nCapacity : BUFFER_STEP;
+        while (m_nUsed + nLength >= nNew) {
+            if (nNew > INT_MAX / 2)
+                return FALSE;
+            nNew *= 2;
+        }
+        std::unique_ptr<char[]> pNew(new (std::nothrow) char[static_cast<size_t>(nNew)]);
+        if (!pNew)
+            return FALSE;
+        if (m_nUsed > 0)
+            std::memcpy(pNew.get(), m_pBuffer.get(), static_cast<size_t>(m_nUsed));
+        m_pBuffer = std::move(pNew);
+        m_nCapacity = nNew;
+    }
+    std::memcpy(m_pBuffer.get() + m_nUsed, pData, static_cast<size_t>(nLength));
+    m_nUsed += nLength;
+    return TRUE;
+}
+
+void CWebObject::FreeBuffer() {
+    m_pBuffer.reset();
+    m_nCapacity = m_nUsed = m_nBodyOffset = 0;
+}
+
+void CWebObject::OnData(const char* pData, int nLength) {
+    CWeakRef<CWebObject> self(this);
+    if (pData && nLength > 0) {
+        SetState(STATE_RECEIVING);
+        if (m_bHeaderComplete)
+            AddReceived(nLength);
+        if (!AppendToBuffer(pData, nLength)) {
+            // No room for the reply: it ends here, as a failed one.
+            Close();
+            m_bClosed = TRUE;
+            m_bReceiveError = TRUE;
+            OnData(nullptr, 0);
+            return;
+        }
+        if (!m_bHeaderComplete) {
+            m_reply.Feed(pData, nLength);
+            const int nStarts = m_nStartCount;
+            ParseResponseHeaders();
+            if (!self || m_nStartCount != nStarts)
+                return;
+            if (m_bHeaderComplete)
+                AddReceived(m_nUsed - m_nBodyOffset);
+        }
+        if (m_pElement)
+            m_pElement->OnDataArrived();
+        if (!self)
+            return;
+        if (m_bDownloadFinished)
+            if (CWebObjectSite* pSite = GetSite())
+                pSite->RemoveDownload(this);
+        return;
+    }
+
+    // The end of the reply, once per retrieval.
+    if (m_bEndSignalled)
+        return;
+    if (m_nAuthState == AUTH_DIALOG_OPEN) {
+        m_bEndPending = TRUE;
+        return;
+    }
+    m_bEndSignalled = TRUE;
+    if (m_pElement) {
+        m_pElement->OnDataComplete();
+        if (!self)
+            return;
+        if (m_pElement)
+            m_pElement->OnDataArrived();
+        if (!self)
+            return;
+    }
+    SetState(STATE_DISCONNECTED);
+    if (m_pTransferDlg || m_bDownloadActive) {
+        // EndDownload itself refuses to save a body that was cut short.
+        EndDownload(FALSE);
+        if (!self)
+            return;
+    }
+    if (m_bDownloadFinished)
+        if (CWebObjectSite* pSite = GetSite())
+            pSite->RemoveDownload(this);
+}
+
+BOOL CWebObject::IsReplyComplete() const {
+    if (m_bReceiveError)
+        return FALSE;
+    return m_nContentLength <= 0 || !m_bHeaderComplete || m_nUsed - m_nBodyOffset >= m_nContentLength;
+}
+
+BOOL CWebObject::IsCacheable() const {
+    return !m_bPost && !m_bSentCredentials && m_nStatusCode == 200 && m_bHeaderComplete && IsReplyComplete();
+}
+
+void CWebObject::OnClose(int nErrorCode) {
+    CWeakRef<CWebObject> self(this);
+    const int nStarts = m_nStartCount;
+    if (nErrorCode == 0 && !m_bClosed) {
+        // Whatever the peer sent before it closed is still part of the reply.
+        for (int n; (n = Receive(m_receiveArea, RECEIVE_AREA)) > 0;) {
+            OnData(m_receiveArea, n);
+            if (!self || m_nStartCount != nStarts || m_bClosed)
+                return;
+        }
+    }
+    CWebSock::OnClose(nErrorCode);
+    if (nErrorCode == 0 && m_nUsed > 0 && !m_bDownloadActive && !m_pElement && !m_bEnded &&
+        m_nAuthState != AUTH_DIALOG_OPEN) {
+        // A header that has not ended by now was none: the whole reply is the body.
+        m_reply.Finish();
+        ParseResponseHeaders();
+        if (!self || m_nStartCount != nStarts)
+            return;
+    }
+    OnData(nullptr, 0);
+}
+
+void CWebObject::TakeAsHeaderless() {
+    m_bHeaderComplete = TRUE;
+    m_nBodyOffset = 0;
+    m_strContentType = m_pParent ? "?????" : "text/html";
+    DispatchContentType();
+}
+
+void CWebObject::ParseResponseHeaders() {
+    if (m_nAuthState == AUTH_DIALOG_OPEN || m_bHeaderComplete)
+        return;
+    TakeReplyFields();
+    if (m_reply.IsHeaderComplete())
+        OnReplyHeader();
+    else if (m_reply.IsHeaderless())
+        TakeAsHeaderless();
+}
+
+void CWebObject::TakeReplyFields() {
+    const std::vector<CHttpReplyParser::CField>& fields = m_reply.GetFields();
+    for (; m_nFieldsTaken < fields.size(); ++m_nFieldsTaken) {
+        const CHttpReplyParser::CField& field = fields[m_nFieldsTaken];
+        if (field.strName.CompareNoCase("CONTENT-LENGTH") == 0) {
+            m_nContentLength = std::max(std::atoi(field.strValue), 0);
+            // A page counts the length its reply announces once, however often the line comes.
+            if (!m_bContentLengthCounted) {
+                m_bContentLengthCounted = TRUE;
+                AddExpected(m_nContentLength);
+            }
+        } else if (field.strName.CompareNoCase("CONTENT-TYPE") == 0) {
+            m_strContentType = field.strValue;
+        } else if (field.strName.CompareNoCase("LOCATION") == 0 || field.strName.CompareNoCase("URI") == 0) {
+            m_strLocation = field.strValue;
+        }
+    }
+    m_nStatusCode = m_reply.GetStatusCode();
+}
+
+void CWebObject::OnReplyHeader() {
+    if (m_nStatusCode == 401 && m_nAuthState == AUTH_NOT_ASKED) {
+        AskForAuthorization();
+        return;
+    }
+    if (!m_strLocation.IsEmpty()) {
+        // Resolved against the URL that was asked for, so "/next.html" stays on its host.
+        auto pNew = std::make_unique<CUrl>(m_pUrl.get(), m_strLocation);
+        if (pNew->IsValid() && m_nRedirects < MAX_REDIRECTS) {
+            ++m_nRedirects;
+            Restart(std::move(pNew));
+            return;
+        }
+        m_strLocation.Empty();
+    }
+    m_nBodyOffset = m_reply.GetBodyOffset();
+    m_bHeaderComplete = TRUE;
+    DispatchContentType();
+}
+
+BOOL CWebObject::AskForAuthorization() {
+    m_nAuthState = AUTH_DIALOG_OPEN;
+    CWeakRef<CWebObject> self(this);
+    CWebObjectSite* pSite = GetSite();
+    CAuthorizationDlg dlg(pSite, GetOrigin(*m_pUrl));
+    const INT_PTR nResult = dlg.DoModal();
+    if (!self)
+        return TRUE;
+    if (nResult == IDOK) {
+        auto pNew = std::make_unique<CUrl>(m_pUrl->GetText());
+        if (pNew->IsValid()) {
+            Restart(std::move(pNew));
+            return TRUE;
+        }
+    }
+    m_nAuthState = AUTH_ASKED;
+    const int nStarts = m_nStartCount;
+    if (!m_bDownloadActive && !m_pElement) {
+        ParseResponseHeaders();
+        // A Location in the refused reply may have started the retrieval again: that one is not this reply.
+        if (!self || m_nStartCount != nStarts)
+            return TRUE;
+        if (!m_pElement && !m_bHeaderComplete && (m_bClosed || m_bEndPending))
+            TakeAsHeaderless();
+    }
+    if (!self)
+        return TRUE;
+    if (m_pElement)
+        m_pElement->OnDataArrived();
+    if (m_bEndPending) {
+        m_bEndPending = FALSE;
+        OnData(nullptr, 0);
+    }
+    return FALSE;
+}
+
+BOOL CWebObject::Restart(std::unique_ptr<CUrl> pNewUrl) {
+    const int nKind = m_nRequestedKind;
+    Reset();
+    StartRetrieval(std::move(pNewUrl), nKind);
+    return TRUE;
+}
