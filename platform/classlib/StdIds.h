@@ -38,6 +38,9 @@
 #ifndef ID_APP_ABOUT
 #define ID_APP_ABOUT 0xE140
 #endif
+#ifndef ID_APP_EXIT
+#define ID_APP_EXIT 0xE141
+#endif
 
 // The class library's prompts (message-box texts) and texts. The platform supplies their wording.
 #define AFX_IDS_UNTITLED 0xEF03
