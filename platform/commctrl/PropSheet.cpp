@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QWidget>
@@ -155,9 +156,12 @@ bool EnsurePageWindow(CSheet& sheet, int nPage) {
     if (page.bCreateFailed)
         return false;
     page.childTemplate = *page.pTemplate;
-    page.childTemplate.dwStyle = (page.pTemplate->dwStyle & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU |
-                                                              WS_THICKFRAME | WS_VISIBLE | DS_MODALFRAME)) |
-                                 WS_CHILD | DS_CONTROL;
+    // Page templates are written disabled, as pages sit disabled until a sheet takes them in: the sheet
+    // makes them usable.
+    page.childTemplate.dwStyle =
+        (page.pTemplate->dwStyle &
+         ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | WS_DISABLED | DS_MODALFRAME)) |
+        WS_CHILD | DS_CONTROL;
     page.childTemplate.x = 0;
     page.childTemplate.y = 0;
     HINSTANCE hInstance = page.psp.hInstance ? page.psp.hInstance : GetModuleHandle(nullptr);
@@ -191,6 +195,17 @@ void SelectTab(CSheet& sheet, int nPage) {
     sheet.pTabs->blockSignals(bBlocked);
 }
 
+// Gives the keyboard to the page's first control; an edit's text is selected, so typing replaces it, as
+// the dialog manager does on a move by the keyboard.
+void FocusFirstControl(HWND hPage) {
+    HWND hFirst = GetNextDlgTabItem(hPage, nullptr, FALSE);
+    if (!hFirst)
+        return;
+    SetFocus(hFirst);
+    if (qobject_cast<QLineEdit*>(WidgetFromHwnd(hFirst)))
+        SendMessage(hFirst, EM_SETSEL, 0, -1);
+}
+
 // Moves to page nNew: the current page may refuse to go (KILLACTIVE), the new one may refuse to come
 // (SETACTIVE -1), in which case the next page in the same direction is tried. FALSE when the sheet stays.
 bool SetCurSel(CSheet& sheet, int nNew) {
@@ -217,6 +232,10 @@ bool SetCurSel(CSheet& sheet, int nNew) {
         sheet.nCurrent = i;
         SelectTab(sheet, i);
         ShowCurrentTitle(sheet);
+        // The first page and every wizard step hand the keyboard to the page's first control; a tab
+        // click keeps it on the tabs.
+        if (nOld < 0 || sheet.IsWizard())
+            FocusFirstControl(sheet.pages[i]->hWnd);
         return true;
     }
     // No page would come: the old one stays and is active again.

@@ -17,6 +17,7 @@ IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
 ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCTSTR lpszAppName) {
@@ -162,6 +163,13 @@ void CWinApp::OnOpenRecentFile(UINT nID) {
     // A file that no longer opens leaves the list.
     if (!OpenDocumentFile(strName))
         m_pRecentFileList->Remove(nIndex);
+}
+
+void CWinApp::OnAppExit() {
+    if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+        m_pMainWnd->SendMessage(WM_CLOSE);
+    else
+        PostQuitMessage(0);
 }
 
 BOOL CWinApp::OnIdle(LONG lCount) {

@@ -75,6 +75,9 @@ public:
     afx_msg void OnFilePrintSetup();
     // ID_FILE_MRU_FILE1..16: opens that entry; an entry that fails to open leaves the list.
     afx_msg void OnOpenRecentFile(UINT nID);
+    // ID_APP_EXIT, which the class library routes here itself: closes the main window as its close box
+    // does (documents may still refuse); without one the program's loop ends.
+    afx_msg void OnAppExit();
 
     std::unique_ptr<CDocManager> m_pDocManager;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;

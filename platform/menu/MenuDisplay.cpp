@@ -3,6 +3,7 @@
 #include "platform/menu/Menu.h"
 
 #include "platform/kernel/Trace.h"
+#include "platform/menu/MenuBarMnemonics_p.h"
 #include "platform/menu/Menu_p.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/CmdTarget.h"
@@ -285,6 +286,7 @@ BOOL DrawMenuBar(HWND hWnd) {
         else
             AddItem(pBar, item, hWnd, true);
     }
+    WatchMenuBarMnemonics(pBar);
     pMain->setMenuBar(pBar);
     return TRUE;
 }

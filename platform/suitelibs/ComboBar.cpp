@@ -12,11 +12,13 @@
 namespace {
 
 // Enter hands the typed text over without adding it to the list (the document refills the list);
-// stepping through the closed list with the arrow keys only changes the text.
+// stepping through the closed list with the arrow keys only changes the text. The box completes
+// nothing: the text entered is the text typed, and only Enter or a pick from the list enters it.
 class CEntryComboBox : public QComboBox {
 public:
     CEntryComboBox(QWidget* pParent, CComboBar* pBar) : QComboBox(pParent), m_pBar(pBar) {
         setEditable(true);
+        setCompleter(nullptr);
         setInsertPolicy(QComboBox::NoInsert);
         setMinimumContentsLength(40);
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <functional>
@@ -21,13 +22,22 @@ namespace {
 const ORV_DLGITEM g_items[] = {
     {"EDIT", "", 1000, WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 80, 12},
 };
+// A page as resource editors write it: disabled, with a prompt before a filled-in edit.
+const ORV_DLGITEM g_promptItems[] = {
+    {"STATIC", "Name:", 0xFFFF, WS_VISIBLE, 0, 7, 7, 40, 8},
+    {"EDIT", "default", 1000, WS_TABSTOP | WS_VISIBLE | WS_BORDER, 0, 7, 20, 80, 12},
+};
 const ORV_DLGTEMPLATE g_dialogs[] = {
     {101, WS_CHILD | WS_CAPTION, 0, 0, 0, 120, 60, "General", "MS Sans Serif", 8, g_items, 1},
     {102, WS_CHILD | WS_CAPTION, 0, 0, 0, 120, 60, "Advanced", "MS Sans Serif", 8, g_items, 1},
     {103, WS_CHILD | WS_CAPTION, 0, 0, 0, 120, 60, "Extra", "MS Sans Serif", 8, g_items, 1},
+    {104, WS_CHILD | WS_DISABLED | WS_CAPTION, 0, 0, 0, 120, 60, "First", "MS Sans Serif", 8, g_promptItems,
+     2},
+    {105, WS_CHILD | WS_DISABLED | WS_CAPTION, 0, 0, 0, 120, 60, "Second", "MS Sans Serif", 8, g_promptItems,
+     2},
 };
 const ORV_STRINGENTRY g_strings[] = {{1, "Options"}};
-const ORV_RESOURCE_TABLE g_table = {g_strings, 1, g_dialogs, 3};
+const ORV_RESOURCE_TABLE g_table = {g_strings, 1, g_dialogs, 5};
 
 // What a page answers; each notification is logged as "<template> <name>".
 struct CPageScript {
@@ -302,6 +312,52 @@ TEST_F(PropSheetTest, WizardMovesByDefaultByTemplateIdAndRefuses) {
               (LOG{"101 INIT", "101 SETACTIVE", "101 WIZNEXT", "101 KILLACTIVE", "103 INIT", "103 SETACTIVE",
                    "103 WIZBACK", "103 KILLACTIVE", "102 INIT", "102 SETACTIVE", "102 WIZNEXT",
                    "102 KILLACTIVE", "103 SETACTIVE", "103 WIZFINISH", "103 WIZFINISH"}));
+}
+
+// The state of a shown page as a person meets it: enabled, its edit with the keyboard and its text
+// selected.
+struct CPageSeen {
+    bool bPageEnabled = false;
+    bool bEditEnabled = false;
+    bool bEditHasFocus = false;
+    QString strSelected;
+};
+
+CPageSeen SeePage(HWND hSheet, HWND hPage) {
+    CPageSeen seen;
+    HWND hEdit = GetDlgItem(hPage, 1000);
+    seen.bPageEnabled = IsWindowEnabled(hPage) != FALSE;
+    seen.bEditEnabled = IsWindowEnabled(hEdit) != FALSE;
+    auto* pEdit = qobject_cast<QLineEdit*>(WidgetFromHwnd(hEdit));
+    // The sheet's window need not be active under the test display: its focus child counts.
+    seen.bEditHasFocus = pEdit && WidgetFromHwnd(hSheet)->focusWidget() == pEdit;
+    if (pEdit)
+        seen.strSelected = pEdit->selectedText();
+    return seen;
+}
+
+// Pages are written disabled; a sheet makes them usable and hands the keyboard to the first control of
+// the page it opens with and of each page a wizard moves to.
+TEST_F(PropSheetTest, PagesWrittenDisabledAreUsableAndTakeTheKeyboard) {
+    for (DWORD dwFlags : {static_cast<DWORD>(PSH_DEFAULT), static_cast<DWORD>(PSH_WIZARD)}) {
+        SCOPED_TRACE(dwFlags);
+        CPageScript d{104}, e{105};
+        std::vector<CPageSeen> seen;
+        std::vector<ACTION> actions = {[&](HWND hSheet) { seen.push_back(SeePage(hSheet, d.hWnd)); }};
+        if (dwFlags & PSH_WIZARD)
+            actions.insert(actions.end(), {Press(PSBTN_NEXT),
+                                           [&](HWND hSheet) { seen.push_back(SeePage(hSheet, e.hWnd)); }});
+        actions.push_back(Press(PSBTN_CANCEL));
+        Run({&d, &e}, dwFlags, actions);
+        EXPECT_FALSE(m_bRanOut);
+        ASSERT_EQ(seen.size(), (dwFlags & PSH_WIZARD) ? 2u : 1u);
+        for (const CPageSeen& page : seen) {
+            EXPECT_TRUE(page.bPageEnabled);
+            EXPECT_TRUE(page.bEditEnabled);
+            EXPECT_TRUE(page.bEditHasFocus);
+            EXPECT_EQ(page.strSelected, "default");
+        }
+    }
 }
 
 // Keys typed on a page and the close box: Enter is OK, Escape and closing are Cancel.

@@ -1,8 +1,10 @@
 // The URL combo bar: entries, selection, and the entry callback on Enter and on a pick.
 #include "platform/suitelibs/ComboBar.h"
+#include "platform/user/QtWindow.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -23,8 +25,11 @@ void PressKey(QWidget* pWidget, int nKey) {
 class CTestDoc : public CCmdTarget {
 public:
     std::vector<std::pair<CString, int>> m_entered;
+    QWidget* m_pFocusAfter = nullptr; // takes the keyboard on an entry, as the browser's main window does
     int OnUrlEntered(const CString& strText, int nIndex) {
         m_entered.emplace_back(strText, nIndex);
+        if (m_pFocusAfter)
+            m_pFocusAfter->setFocus();
         return 0;
     }
 };
@@ -96,4 +101,54 @@ TEST_F(ComboBarTest, EnterAndPickCallTheDocumentWithTheText) {
     EXPECT_EQ(doc.m_entered[2], std::make_pair(CString("http://a.example/"), 0));
     // Enter adds nothing to the list: the document refills it.
     EXPECT_EQ(m_bar.GetEntryCount(), 2);
+}
+
+// Types the text key by key where the keyboard's keys arrive: the box, whose edit passes its focus on.
+void Type(QComboBox* pCombo, const QString& strText) {
+    QWidget* pTarget =
+        pCombo->lineEdit()->focusProxy() ? pCombo->lineEdit()->focusProxy() : pCombo->lineEdit();
+    for (QChar ch : strText) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(pTarget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(pTarget, &release);
+    }
+}
+
+// A URL typed into the box is entered exactly as typed, once, even when it begins a listed entry.
+TEST_F(ComboBarTest, TypedTextIsEnteredAsTypedAndOnce) {
+    const struct {
+        const char* pszTyped;
+        std::vector<int> keys; // pressed after the text
+    } cases[] = {
+        {"http://127.0.0.1:8080", {Qt::Key_Return}},
+        {"http://127.0.0.1:8080", {Qt::Key_Delete, Qt::Key_Return}},
+        {"http://127.0.0.1:8080", {Qt::Key_End, Qt::Key_Enter}},
+        {"http://127.0.0.1:8080/a", {Qt::Key_Return}},
+    };
+    // The box completes only while it has the keyboard, as in a real window.
+    QWidget* pWindow = m_pCombo->window();
+    pWindow->show();
+    pWindow->activateWindow();
+    for (int i = 0; i < 200 && QApplication::activeWindow() != pWindow; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(QApplication::activeWindow(), pWindow);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszTyped);
+        CTestDoc doc;
+        doc.m_pFocusAfter = ClientWidgetFromHwnd(m_pFrame->GetSafeHwnd());
+        m_bar.SetCallback(&doc, &CTestDoc::OnUrlEntered);
+        m_bar.ResetContent();
+        m_bar.AddEntry("http://127.0.0.1:8080/a.html", "A");
+        m_bar.SetCurSel(-1);
+        m_bar.SetFocus();
+        ASSERT_TRUE(m_pCombo->hasFocus());
+        Type(m_pCombo, c.pszTyped);
+        EXPECT_EQ(m_bar.GetEditText(), c.pszTyped);
+        for (int nKey : c.keys)
+            PressKey(m_pCombo, nKey);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(doc.m_entered.size(), 1u);
+        EXPECT_EQ(doc.m_entered[0], std::make_pair(CString(c.pszTyped), -1));
+    }
 }

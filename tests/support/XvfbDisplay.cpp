@@ -1,0 +1,259 @@
+// A private X display for whole-program tests, and xdotool with bounded waits.
+#include "tests/support/XvfbDisplay.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int RemainingMs(Clock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits, at most until end, for the child to end; true with its status when it did.
+bool WaitForChild(pid_t pid, Clock::time_point end, int& nStatus) {
+    for (;;) {
+        const pid_t r = waitpid(pid, &nStatus, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR))
+            return true;
+        if (Clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void EndChild(pid_t pid) {
+    int nStatus = 0;
+    kill(pid, SIGTERM);
+    if (!WaitForChild(pid, Clock::now() + std::chrono::seconds(5), nStatus)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &nStatus, 0);
+    }
+}
+
+// Starts the program found on PATH with its output into the pipe's write end (or nowhere); the pid or 0.
+pid_t Spawn(const std::vector<std::string>& words, int nOutFd, int nCloseFd) {
+    std::vector<char*> argv;
+    std::vector<std::string> copy = words;
+    for (std::string& strWord : copy)
+        argv.push_back(strWord.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (nOutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, nOutFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (nCloseFd >= 0)
+        posix_spawn_file_actions_addclose(&actions, nCloseFd);
+    pid_t pid = 0;
+    const int nError = posix_spawnp(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return nError == 0 ? pid : 0;
+}
+
+std::vector<unsigned long> ParseIds(const std::string& strText) {
+    std::vector<unsigned long> ids;
+    std::istringstream in(strText);
+    unsigned long nId = 0;
+    while (in >> nId)
+        ids.push_back(nId);
+    return ids;
+}
+
+} // namespace
+
+CXvfbDisplay::CXvfbDisplay(std::chrono::seconds bound) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        m_strError = "no pipe";
+        return;
+    }
+    // The write end goes to the server under its own number, without close-on-exec.
+    const int nWriteFd = fcntl(fds[1], F_DUPFD, 10);
+    close(fds[1]);
+    m_pid = Spawn({"Xvfb", "-displayfd", std::to_string(nWriteFd), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", "-noreset"},
+                  -1, fds[0]);
+    close(nWriteFd);
+    if (!m_pid) {
+        close(fds[0]);
+        m_strError = "Xvfb did not start; is it installed?";
+        return;
+    }
+    // The server writes its display number once it takes connections.
+    std::string strNumber;
+    const Clock::time_point end = Clock::now() + bound;
+    while (strNumber.find('\n') == std::string::npos) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, RemainingMs(end)) <= 0)
+            break;
+        char buf[32];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        strNumber.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (strNumber.empty() || strNumber.find('\n') == std::string::npos) {
+        m_strError = "Xvfb did not come up";
+        EndChild(m_pid);
+        m_pid = 0;
+        return;
+    }
+    m_strName = ":" + strNumber.substr(0, strNumber.find('\n'));
+    setenv("DISPLAY", m_strName.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+CXvfbDisplay::~CXvfbDisplay() {
+    if (m_pid)
+        EndChild(m_pid);
+}
+
+std::optional<std::string> CXdotool::Run(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    std::vector<std::string> words = {"xdotool"};
+    words.insert(words.end(), args.begin(), args.end());
+    const pid_t pid = Spawn(words, fds[1], fds[0]);
+    close(fds[1]);
+    if (!pid) {
+        close(fds[0]);
+        return std::nullopt;
+    }
+    std::string strOut;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, RemainingMs(end)) <= 0)
+            break;
+        char buf[4096];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        strOut.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int nStatus = 0;
+    if (!WaitForChild(pid, end, nStatus)) {
+        EndChild(pid);
+        return std::nullopt;
+    }
+    if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+        return std::nullopt;
+    return strOut;
+}
+
+std::vector<unsigned long> CXdotool::FindWindows(const std::string& strPattern, By by) {
+    // xdotool fails when nothing matches: that is no window, not an error.
+    const std::optional<std::string> out =
+        Run({"search", "--onlyvisible", by == By::name ? "--name" : "--class", strPattern});
+    return out ? ParseIds(*out) : std::vector<unsigned long>();
+}
+
+namespace {
+
+// The first of the windows that is not nExcept, or 0.
+unsigned long OtherThan(const std::vector<unsigned long>& ids, unsigned long nExcept) {
+    for (unsigned long nId : ids)
+        if (nId != nExcept)
+            return nId;
+    return 0;
+}
+
+} // namespace
+
+unsigned long CXdotool::WaitForWindow(const std::string& strPattern, By by, unsigned long nExcept,
+                                      std::chrono::milliseconds bound) {
+    const Clock::time_point end = Clock::now() + bound;
+    for (;;) {
+        if (const unsigned long nId = OtherThan(FindWindows(strPattern, by), nExcept))
+            return nId;
+        if (Clock::now() >= end)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+bool CXdotool::WaitForNoWindow(const std::string& strPattern, By by, unsigned long nExcept,
+                               std::chrono::milliseconds bound) {
+    const Clock::time_point end = Clock::now() + bound;
+    for (;;) {
+        if (!OtherThan(FindWindows(strPattern, by), nExcept))
+            return true;
+        if (Clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+bool CXdotool::WaitForFocus(unsigned long nWindow, std::chrono::milliseconds bound) {
+    const Clock::time_point end = Clock::now() + bound;
+    for (;;) {
+        const std::optional<std::string> out = Run({"getwindowfocus", "-f"});
+        if (out && !ParseIds(*out).empty() && ParseIds(*out).front() == nWindow)
+            return true;
+        if (Clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::optional<CScreenRect> CXdotool::Geometry(unsigned long nWindow) {
+    const std::optional<std::string> out = Run({"getwindowgeometry", "--shell", std::to_string(nWindow)});
+    if (!out)
+        return std::nullopt;
+    CScreenRect rect;
+    std::istringstream in(*out);
+    std::string strLine;
+    while (std::getline(in, strLine)) {
+        const size_t nEquals = strLine.find('=');
+        if (nEquals == std::string::npos)
+            continue;
+        const std::string strName = strLine.substr(0, nEquals);
+        const int nValue = std::atoi(strLine.c_str() + nEquals + 1);
+        if (strName == "X")
+            rect.x = nValue;
+        else if (strName == "Y")
+            rect.y = nValue;
+        else if (strName == "WIDTH")
+            rect.cx = nValue;
+        else if (strName == "HEIGHT")
+            rect.cy = nValue;
+    }
+    return rect;
+}
+
+bool CXdotool::Click(int x, int y) {
+    // One run: the move reaches the server before the press. (--sync waits for a motion, and there is
+    // none when the pointer is already there.)
+    return Run({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}).has_value();
+}
+
+bool CXdotool::Keys(const std::vector<std::string>& keys) {
+    for (const std::string& strKey : keys)
+        if (!Run({"key", "--delay", "40", strKey}))
+            return false;
+    return true;
+}
+
+bool CXdotool::Type(const std::string& strText) {
+    return Run({"type", "--delay", "20", strText}).has_value();
+}
