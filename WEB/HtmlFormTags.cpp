@@ -56,6 +56,7 @@ int CHtmlPage::AddControlItem(int nControl) {
     m_curItem.x = m_nPenX;
     m_curItem.y = m_nPenY;
     m_curItem.kind = ITEM_CONTROL;
+    m_curItem.length = 0;
     m_curItem.link = nControl;
     return AddItem();
 }
@@ -239,7 +240,7 @@ int CHtmlPage::OnTextArea() {
                 return SkipToTagEnd();
             }
             const char* pLt = FindChar(m_pCur, '<');
-            if (!pLt)
+            if (!pLt || (!m_bAllData && !FindChar(pLt, '>')))
                 return TAG_INCOMPLETE;
             m_pCur = pLt;
             return TAG_CONSUMED;
@@ -266,8 +267,9 @@ int CHtmlPage::OnTextArea() {
         ++pText;
     if (pText >= m_pEnd)
         return TAG_INCOMPLETE;
+    // The tag that ends the text is passed over with it: it must have arrived whole too.
     const char* pLt = FindChar(pText, '<');
-    if (!pLt)
+    if (!pLt || (!m_bAllData && !FindChar(pLt, '>')))
         return TAG_INCOMPLETE;
     const std::string strText(pText, static_cast<size_t>(pLt - pText));
     const int nIndex = m_nControls;

@@ -215,9 +215,12 @@ void CHtmlPage::OnListItem(BOOL bEnd) {
         m_curItem.y = m_nPenY;
         m_curItem.length = m_aListCount[d];
         m_curItem.kind = ITEM_NUMBER;
+        m_curItem.link = 0;
     } else {
+        m_curItem.link = 0;
         m_curItem.x = m_nPenX - 6 - m_sizeM.cx;
         m_curItem.y = m_nPenY + m_sizeM.cy / 2 - 3;
+        m_curItem.length = 0;
         m_curItem.kind = ITEM_BULLET;
     }
     AddItem();
@@ -272,8 +275,9 @@ int CHtmlPage::OnTitle() {
     const char* pStart = pGt + 1;
     while (pStart < m_pEnd && (*pStart == ' ' || *pStart == '\t' || *pStart == '\r' || *pStart == '\n'))
         ++pStart;
+    // The end tag is passed over with the title: it must have arrived whole too.
     const char* pClose = FindText(pStart, "</TITLE");
-    if (!pClose)
+    if (!pClose || (!m_bAllData && !FindChar(pClose, '>')))
         return TAG_INCOMPLETE;
     char buf[HTML_MAX_TITLE + 1];
     CopyText(buf, sizeof(buf), pStart, static_cast<int>(pClose - pStart));
