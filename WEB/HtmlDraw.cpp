@@ -4,7 +4,7 @@
 
 #include "WEB/PageViewSite.h"
 #include "WEB/WebObject.h"
-#include "platform/classlib/WinApp.h"
+#include "platform/docview/WinApp.h"
 #include "platform/gdi/DC.h"
 
 #include <algorithm>

@@ -60,6 +60,7 @@ public:
     DWORD GetObjectType() const override { return OBJ_REGION; }
     QRegion m_region;
 };
+
 // The face, metrics and advance widths that text on a DC uses for one font (platform/gdi/Text.cpp).
 class CGdiTextCache;
 

@@ -3,7 +3,7 @@
 #include "platform/ole/OleDataSource.h"
 
 #include "platform/kernel/GlobalMemory.h"
-#include "platform/user/QtText.h"
+#include "platform/qtbase/QtText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
