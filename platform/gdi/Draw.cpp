@@ -192,6 +192,23 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     });
 }
 
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    return WithPainter(hdc, [&](QPainter& painter, CDcData& dc) {
+        if (right - left < 1 || bottom - top < 1)
+            return;
+        const COLORREF crBrush = dc.m_pBrush ? dc.m_pBrush->m_crColor : RGB(255, 255, 255);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(ColorFromColorRef(crBrush & 0x00FFFFFFu));
+        painter.setPen(QPen(PenColour(dc), IsThinPen(dc) ? 0 : dc.m_pPen->m_nWidth));
+        // The outline runs on the pixels just inside the rectangle, as GDI's does.
+        painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    });
+}
+
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
     auto pDest = LookupDC(hdc);
     if (!pDest)

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The data behind one GDI handle.
@@ -60,12 +61,18 @@ public:
     QRegion m_region;
 };
 
+// The face, metrics and advance widths that text on a DC uses for one font (platform/gdi/Text.cpp).
+class CGdiTextCache;
+
 class CFontData : public CGdiData {
 public:
     explicit CFontData(const LOGFONT& lf) : m_logFont(lf) {}
     DWORD GetObjectType() const override { return OBJ_FONT; }
     LOGFONT m_logFont;
     bool m_bStock = false; // never deleted
+    // Made at the first text call with the font; the LOGFONT never changes after creation.
+    std::mutex m_cacheMutex;
+    std::shared_ptr<CGdiTextCache> m_pTextCache;
 };
 
 // A memory DC draws into its selected bitmap; a painter DC draws with a QPainter that its creator

@@ -14,12 +14,126 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
 bool HaveGui() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
+
+// Windows-1252 at 0x80-0x9F, as the one conversion of texts shows those bytes.
+const char16_t s_cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The code point of a UTF-8 sequence at p (n bytes left), or -1 when it is not a valid one; *pLength
+// gets its length.
+int DecodeUtf8(const unsigned char* p, size_t n, int* pLength) {
+    const unsigned char b = p[0];
+    int nLength = 0, nCode = 0, nMin = 0;
+    if (b < 0x80) {
+        *pLength = 1;
+        return b;
+    }
+    if ((b & 0xE0) == 0xC0)
+        nLength = 2, nCode = b & 0x1F, nMin = 0x80;
+    else if ((b & 0xF0) == 0xE0)
+        nLength = 3, nCode = b & 0x0F, nMin = 0x800;
+    else if ((b & 0xF8) == 0xF0)
+        nLength = 4, nCode = b & 0x07, nMin = 0x10000;
+    else
+        return -1;
+    if (n < static_cast<size_t>(nLength))
+        return -1;
+    for (int i = 1; i < nLength; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return -1;
+        nCode = (nCode << 6) | (p[i] & 0x3F);
+    }
+    if (nCode < nMin || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF))
+        return -1;
+    *pLength = nLength;
+    return nCode;
+}
+
+} // namespace
+
+// Text is measured and drawn as GDI does it: every glyph advances by a whole number of pixels, with
+// no kerning and no ligatures, so the extent of a text is the sum of the extents of its characters
+// and text drawn in pieces lines up with text drawn whole. The face and the advance of each byte are
+// worked out once per font handle.
+class CGdiTextCache {
+public:
+    explicit CGdiTextCache(const LOGFONT& lf) : m_font(AfxFontFromLogFont(lf)), m_metrics(Prepare(m_font)) {
+        for (int b = 0; b < 256; ++b)
+            m_anByte[b] = m_metrics.horizontalAdvance(
+                QChar(b >= 0x80 && b < 0xA0 ? s_cp1252High[b - 0x80] : static_cast<char16_t>(b)));
+    }
+
+    const QFont& Font() const { return m_font; }
+    const QFontMetrics& Metrics() const { return m_metrics; }
+
+    // The extent of a byte text shown as AfxToQString shows it: UTF-8 when the bytes are valid UTF-8,
+    // else Windows-1252.
+    int Width(const char* psz, size_t n) {
+        const auto* p = reinterpret_cast<const unsigned char*>(psz);
+        int nWidth = 0;
+        size_t i = 0;
+        while (i < n && p[i] < 0x80)
+            nWidth += m_anByte[p[i++]];
+        if (i == n)
+            return nWidth;
+        std::vector<int> codes;
+        for (size_t j = i; j < n;) {
+            int nLength = 0;
+            const int nCode = DecodeUtf8(p + j, n - j, &nLength);
+            if (nCode < 0) {
+                codes.clear();
+                break;
+            }
+            codes.push_back(nCode);
+            j += static_cast<size_t>(nLength);
+        }
+        if (codes.empty()) {
+            for (; i < n; ++i)
+                nWidth += m_anByte[p[i]];
+            return nWidth;
+        }
+        for (int nCode : codes)
+            nWidth += nCode < 0x80 ? m_anByte[nCode] : WideAdvance(nCode);
+        return nWidth;
+    }
+
+private:
+    static const QFont& Prepare(QFont& font) {
+        font.setKerning(false);
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+        font.setHintingPreference(QFont::PreferFullHinting);
+        return font;
+    }
+
+    int WideAdvance(int nCode) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_wide.find(nCode);
+        if (it != m_wide.end())
+            return it->second;
+        const char32_t ch = static_cast<char32_t>(nCode);
+        const int nAdvance = m_metrics.horizontalAdvance(QString::fromUcs4(&ch, 1));
+        m_wide.emplace(nCode, nAdvance);
+        return nAdvance;
+    }
+
+    QFont m_font;
+    QFontMetrics m_metrics;
+    int m_anByte[256];
+    std::mutex m_mutex;
+    std::unordered_map<int, int> m_wide;
+};
+
+namespace {
 
 // The DC's font, resolved for one call. Without a GUI application nothing can be measured, so the
 // metrics are estimated from the requested height in the proportions of the sans-serif face.
@@ -31,36 +145,48 @@ public:
             pFont = CGdiHandleTable::FindAs<CFontData>(AfxDefaultGuiFont());
         m_lf = pFont ? pFont->m_logFont : LOGFONT{};
         if (HaveGui()) {
-            m_font = AfxFontFromLogFont(m_lf);
-            m_metrics.emplace(m_font);
+            if (pFont) {
+                std::lock_guard lock(pFont->m_cacheMutex);
+                if (!pFont->m_pTextCache)
+                    pFont->m_pTextCache = std::make_shared<CGdiTextCache>(m_lf);
+                m_pCache = pFont->m_pTextCache;
+            } else {
+                m_pCache = std::make_shared<CGdiTextCache>(m_lf);
+            }
         }
     }
 
-    const QFont& Font() const { return m_font; }
+    const QFont& Font() const { return m_pCache->Font(); }
     const LOGFONT& LogFont() const { return m_lf; }
-    bool CanDraw() const { return m_metrics.has_value(); }
+    bool CanDraw() const { return m_pCache != nullptr; }
 
-    int Ascent() const { return m_metrics ? m_metrics->ascent() : std::lround(Em() * 0.905); }
-    int Descent() const { return m_metrics ? m_metrics->descent() : std::lround(Em() * 0.212); }
+    int Ascent() const { return m_pCache ? Metrics().ascent() : std::lround(Em() * 0.905); }
+    int Descent() const { return m_pCache ? Metrics().descent() : std::lround(Em() * 0.212); }
     int Height() const { return Ascent() + Descent(); }
-    int Leading() const { return m_metrics ? std::max(0, m_metrics->leading()) : 0; }
-    int AveCharWidth() const { return m_metrics ? m_metrics->averageCharWidth() : std::max(1, Em() / 2); }
-    int MaxCharWidth() const { return m_metrics ? m_metrics->maxWidth() : Em(); }
+    int Leading() const { return m_pCache ? std::max(0, Metrics().leading()) : 0; }
+    int AveCharWidth() const { return m_pCache ? Metrics().averageCharWidth() : std::max(1, Em() / 2); }
+    int MaxCharWidth() const { return m_pCache ? Metrics().maxWidth() : Em(); }
     int Em() const {
-        if (m_metrics)
-            return m_font.pixelSize() > 0 ? m_font.pixelSize() : m_metrics->ascent();
+        if (m_pCache)
+            return Font().pixelSize() > 0 ? Font().pixelSize() : Metrics().ascent();
         if (m_lf.lfHeight < 0)
             return static_cast<int>(-m_lf.lfHeight);
         return m_lf.lfHeight > 0 ? std::max(1, static_cast<int>(m_lf.lfHeight * 0.87)) : 11;
     }
     int Width(const QString& str) const {
-        return m_metrics ? m_metrics->horizontalAdvance(str) : static_cast<int>(str.size()) * AveCharWidth();
+        return m_pCache ? Metrics().horizontalAdvance(str) : static_cast<int>(str.size()) * AveCharWidth();
+    }
+    // The extent of a byte text, without making a QString of it.
+    int Width(const std::string& bytes) const {
+        return m_pCache ? m_pCache->Width(bytes.data(), bytes.size())
+                        : static_cast<int>(AfxToQString(bytes.c_str()).size()) * AveCharWidth();
     }
 
 private:
+    const QFontMetrics& Metrics() const { return m_pCache->Metrics(); }
+
     LOGFONT m_lf{};
-    QFont m_font;
-    std::optional<QFontMetrics> m_metrics;
+    std::shared_ptr<CGdiTextCache> m_pCache;
 };
 
 std::string Bytes(LPCSTR lpString, int c) {
@@ -371,7 +497,7 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl) {
         return FALSE;
     }
     const CTextFont font(*pDC);
-    psizl->cx = font.Width(AfxToQString(Bytes(lpString, c).c_str()));
+    psizl->cx = font.Width(Bytes(lpString, c));
     psizl->cy = font.Height();
     return TRUE;
 }

@@ -136,6 +136,9 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
 BOOL LineTo(HDC hdc, int x, int y);
 // Outlined with the selected pen and filled with the selected brush.
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// The ellipse inscribed in the rectangle (right and bottom outside), filled with the selected brush
+// and outlined with the selected pen.
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 // SRCCOPY only. The source is a memory DC, or a painter DC that paints an image.
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 
@@ -152,8 +155,11 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
 #define ANSI_CHARSET 0
 #define DEFAULT_CHARSET 1
 #define OUT_DEFAULT_PRECIS 0
+#define OUT_TT_PRECIS 4
 #define CLIP_DEFAULT_PRECIS 0
+#define CLIP_TT_ALWAYS 0x20
 #define DEFAULT_QUALITY 0
+#define PROOF_QUALITY 2
 #define NONANTIALIASED_QUALITY 3
 #define ANTIALIASED_QUALITY 4
 #define DEFAULT_PITCH 0

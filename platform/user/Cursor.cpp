@@ -20,6 +20,16 @@ bool DisplayMovesPointer() {
 
 } // namespace
 
+HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName) {
+    const auto nId = reinterpret_cast<uintptr_t>(lpCursorName);
+    if (hInstance || nId < 32512 || nId > 32516) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    // The id itself is the handle: the same cursor always gives the same handle.
+    return reinterpret_cast<HCURSOR>(nId);
+}
+
 BOOL SetCursorPos(int X, int Y) {
     {
         std::lock_guard lock(g_mutex);

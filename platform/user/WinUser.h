@@ -504,5 +504,13 @@ int GetSystemMetrics(int nIndex);
 BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, LPVOID pvParam, UINT fWinIni);
 
 // The mouse cursor, in screen coordinates.
+// The system's standard cursors by id; a cursor handle stays valid for the life of the program.
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+#define IDC_IBEAM MAKEINTRESOURCE(32513)
+#define IDC_WAIT MAKEINTRESOURCE(32514)
+#define IDC_CROSS MAKEINTRESOURCE(32515)
+#define IDC_UPARROW MAKEINTRESOURCE(32516)
+// Standard cursors only (hInstance null); null for any other.
+HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
 BOOL SetCursorPos(int X, int Y);
 BOOL GetCursorPos(LPPOINT lpPoint);

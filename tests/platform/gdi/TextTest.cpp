@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +100,55 @@ TEST_F(TextTest, MeasuresWithTheMappedFace) {
     EXPECT_EQ(m_dc.GetTextExtent("Report list").cx, two.cx);
     m_dc.SelectObject(&courier);
     EXPECT_EQ(m_dc.GetTextExtent("iii").cx, m_dc.GetTextExtent("MMM").cx);
+    m_dc.SelectObject(&m_font);
+}
+
+// Page layout measures words one by one and draws runs whole: both must agree to the pixel, for
+// bytes shown as UTF-8 and as Windows-1252 alike.
+TEST_F(TextTest, ExtentsAddUpAndTextDrawnInPiecesMatchesTextDrawnWhole) {
+    const char* texts[] = {"AVAWAY To. fi fl office Wave", "caf\xc3\xa9 na\xc3\xafve \xe2\x82\xac",
+                           "caf\xe9 \x93quoted\x94 \x80", "iiii WWWW"};
+    struct {
+        const char* pszFace;
+        LONG nHeight;
+        LONG nWeight;
+    } fonts[] = {{"MS Sans Serif", -12, FW_NORMAL},
+                 {"MS Sans Serif", -20, FW_BOLD},
+                 {"Courier New", -13, FW_NORMAL},
+                 {"Times New Roman", -15, FW_NORMAL}};
+    for (const auto& f : fonts) {
+        CFont font;
+        const LOGFONT lf = MakeLogFont(f.pszFace, f.nHeight, f.nWeight);
+        ASSERT_TRUE(font.CreateFontIndirect(&lf));
+        m_dc.SelectObject(&font);
+        for (const char* pszText : texts) {
+            SCOPED_TRACE(std::string(f.pszFace) + " " + std::to_string(f.nHeight) + ": " + pszText);
+            const std::string text = pszText;
+            // Split only where both halves keep the text's own encoding.
+            const size_t nSplit = text.find(' ');
+            const std::string left = text.substr(0, nSplit), right = text.substr(nSplit);
+            EXPECT_EQ(m_dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx,
+                      m_dc.GetTextExtent(left.c_str(), static_cast<int>(left.size())).cx +
+                          m_dc.GetTextExtent(right.c_str(), static_cast<int>(right.size())).cx);
+
+            m_dc.SetBkMode(TRANSPARENT);
+            m_dc.FillSolidRect(0, 0, W, H, WHITE);
+            m_dc.TextOut(2, 2, text.c_str(), static_cast<int>(text.size()));
+            std::vector<COLORREF> whole;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    whole.push_back(m_dc.GetPixel(x, y));
+            m_dc.FillSolidRect(0, 0, W, H, WHITE);
+            m_dc.TextOut(2, 2, left.c_str(), static_cast<int>(left.size()));
+            m_dc.TextOut(2 + m_dc.GetTextExtent(left.c_str(), static_cast<int>(left.size())).cx, 2,
+                         right.c_str(), static_cast<int>(right.size()));
+            std::vector<COLORREF> pieces;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    pieces.push_back(m_dc.GetPixel(x, y));
+            EXPECT_TRUE(whole == pieces);
+        }
+    }
     m_dc.SelectObject(&m_font);
 }
 

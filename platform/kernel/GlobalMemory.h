@@ -1,0 +1,18 @@
+// Global memory blocks (GlobalAlloc and its family), as the clipboard and data objects hand them over.
+#pragma once
+
+#include "platform/types/WinTypes.h"
+
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_DDESHARE 0x2000
+
+// A block of dwBytes; null when it cannot be had.
+HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
+// The block's bytes, until GlobalUnlock; null for a bad handle.
+LPVOID GlobalLock(HGLOBAL hMem);
+BOOL GlobalUnlock(HGLOBAL hMem);
+SIZE_T GlobalSize(HGLOBAL hMem);
+// Null on success, the handle on failure.
+HGLOBAL GlobalFree(HGLOBAL hMem);
