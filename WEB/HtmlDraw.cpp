@@ -195,7 +195,7 @@ BOOL CHtmlPage::HasBackgroundImage() {
 BOOL CHtmlPage::DrawBackground(CDC* pDC) {
     if (!m_pBackground || !pDC)
         return FALSE;
-    CPageElement* pElement = m_pBackground->m_pElement;
+    CPageElement* pElement = m_pBackground->m_pElement.get();
     if (pElement ? !pElement->IsComplete() : !m_pBackground->m_bEnded)
         return FALSE;
     m_pBackground->SetPlaced(TRUE);

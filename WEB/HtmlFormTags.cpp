@@ -203,10 +203,10 @@ int CHtmlPage::OnInput() {
     case T_IMAGE: {
         if (m_nEmbedded >= HTML_MAX_EMBEDDED)
             return 0;
-        CUrl* pUrl = ResolveUrl(strSrc);
+        std::unique_ptr<CUrl> pUrl = ResolveUrl(strSrc);
         if (!pUrl)
             return 0;
-        const int e = MakeEmbedded(pUrl, nAlign, EMBEDDED_FORM_IMAGE, nIndex, m_nTagOffset);
+        const int e = MakeEmbedded(std::move(pUrl), nAlign, EMBEDDED_FORM_IMAGE, nIndex, m_nTagOffset);
         CWebObject* pObject = m_apEmbedded[static_cast<size_t>(e)].get();
         if (pObject && pObject->IsSizePending()) {
             m_nPageFlags |= PF_WAIT_SIZE;

@@ -16,8 +16,9 @@
 
 namespace {
 
-CWebObject* MakeWebObject(CUrl* pUrl, int nKind, CWebObject* pParent, int x, int y, BOOL bEraseFlag) {
-    return new CWebObject(pUrl, nKind, pParent, x, y, bEraseFlag);
+CWebObject* MakeWebObject(std::unique_ptr<CUrl> pUrl, int nKind, CWebObject* pParent, int x, int y,
+                          BOOL bEraseFlag) {
+    return new CWebObject(std::move(pUrl), nKind, pParent, x, y, bEraseFlag);
 }
 
 CHtmlPage::EmbeddedFactory g_pEmbeddedFactory = MakeWebObject;
@@ -28,13 +29,14 @@ void CHtmlPage::SetEmbeddedFactory(EmbeddedFactory pFactory) {
     g_pEmbeddedFactory = pFactory ? pFactory : MakeWebObject;
 }
 
-CWebObject* CHtmlPage::NewEmbeddedObject(CUrl* pUrl, CWebObject* pParent, int x, int y, BOOL bEraseFlag) {
-    return g_pEmbeddedFactory(pUrl, 4, pParent, x, y, bEraseFlag);
+CWebObject* CHtmlPage::NewEmbeddedObject(std::unique_ptr<CUrl> pUrl, CWebObject* pParent, int x, int y,
+                                         BOOL bEraseFlag) {
+    return g_pEmbeddedFactory(std::move(pUrl), 4, pParent, x, y, bEraseFlag);
 }
 
 CHtmlPage::CHtmlPage(CWebObject* pOwner, int bPlainText)
     : CPageElement(pOwner), m_bPlainText(bPlainText != 0) {
-    if (m_pOwner && m_pOwner->m_pUrl && m_pOwner->m_pUrl->GetFragment()) {
+    if (m_pOwner && m_pOwner->m_pUrl.get() && m_pOwner->m_pUrl->GetFragment()) {
         m_bJumpToFragment = TRUE;
         m_strFragment = m_pOwner->m_pUrl->GetFragment();
     }
@@ -49,7 +51,7 @@ CHtmlPage::~CHtmlPage() {
 }
 
 const char* CHtmlPage::Buffer() const {
-    return m_pOwner ? m_pOwner->m_pBuffer : nullptr;
+    return m_pOwner ? m_pOwner->m_pBuffer.get() : nullptr;
 }
 
 int CHtmlPage::Offset(const char* p) const {
@@ -77,8 +79,9 @@ void CHtmlPage::OnDataComplete() {
 CString CHtmlPage::GetTitle() {
     if (!m_strTitle.IsEmpty())
         return m_strTitle;
-    return m_pOwner && m_pOwner->m_pUrl && m_pOwner->m_pUrl->GetText() ? CString(m_pOwner->m_pUrl->GetText())
-                                                                       : CString();
+    return m_pOwner && m_pOwner->m_pUrl.get() && m_pOwner->m_pUrl->GetText()
+               ? CString(m_pOwner->m_pUrl->GetText())
+               : CString();
 }
 
 void CHtmlPage::ScrollToAnchor(LPCTSTR pszAnchor) {

@@ -20,13 +20,11 @@ COLORREF ColourFromHex(int n) {
 
 } // namespace
 
-CUrl* CHtmlPage::ResolveUrl(const char* pszText) const {
-    const CUrl* pBase = m_pBaseUrl ? m_pBaseUrl.get() : (m_pOwner ? m_pOwner->m_pUrl : nullptr);
-    auto* pUrl = new CUrl(pBase, pszText);
-    if (!pUrl->IsValid()) {
-        delete pUrl;
+std::unique_ptr<CUrl> CHtmlPage::ResolveUrl(const char* pszText) const {
+    const CUrl* pBase = m_pBaseUrl ? m_pBaseUrl.get() : (m_pOwner ? m_pOwner->m_pUrl.get() : nullptr);
+    auto pUrl = std::make_unique<CUrl>(pBase, pszText);
+    if (!pUrl->IsValid())
         return nullptr;
-    }
     return pUrl;
 }
 
@@ -102,8 +100,8 @@ int CHtmlPage::OnBody() {
     if (!AtTagEnd())
         return TAG_INCOMPLETE;
     if (!strBackground.IsEmpty() && !m_pBackground) {
-        if (CUrl* pUrl = ResolveUrl(strBackground)) {
-            m_pBackground.reset(NewEmbeddedObject(pUrl, m_pOwner, m_nPenX, m_nPenY, TRUE));
+        if (std::unique_ptr<CUrl> pUrl = ResolveUrl(strBackground)) {
+            m_pBackground.reset(NewEmbeddedObject(std::move(pUrl), m_pOwner, m_nPenX, m_nPenY, TRUE));
             if (m_pBackground)
                 m_pBackground->SetPlaced(FALSE);
         }
@@ -134,10 +132,11 @@ int CHtmlPage::OnAnchor() {
     return TAG_CONSUMED;
 }
 
-int CHtmlPage::MakeEmbedded(CUrl* pUrl, int nAlign, int nFlags, int nControl, int nTagOffset) {
+int CHtmlPage::MakeEmbedded(std::unique_ptr<CUrl> pUrl, int nAlign, int nFlags, int nControl,
+                            int nTagOffset) {
     m_nPenY = m_nLineTop;
     const int nIndex = m_nEmbedded;
-    m_apEmbedded.emplace_back(NewEmbeddedObject(pUrl, m_pOwner, m_nPenX, m_nPenY, FALSE));
+    m_apEmbedded.emplace_back(NewEmbeddedObject(std::move(pUrl), m_pOwner, m_nPenX, m_nPenY, FALSE));
     EmbeddedInfo info;
     info.align = static_cast<BYTE>(nAlign);
     info.flags = nFlags;
@@ -197,10 +196,10 @@ int CHtmlPage::OnImage() {
         return TAG_INCOMPLETE;
     if (m_nEmbedded >= HTML_MAX_EMBEDDED)
         return 0;
-    CUrl* pUrl = ResolveUrl(strSrc);
+    std::unique_ptr<CUrl> pUrl = ResolveUrl(strSrc);
     if (!pUrl)
         return 0;
-    const int nIndex = MakeEmbedded(pUrl, nAlign, bIsMap ? EMBEDDED_ISMAP : 0, 0, m_nTagOffset);
+    const int nIndex = MakeEmbedded(std::move(pUrl), nAlign, bIsMap ? EMBEDDED_ISMAP : 0, 0, m_nTagOffset);
     CWebObject* pObject = m_apEmbedded[static_cast<size_t>(nIndex)].get();
     if ((nWidth && nHeight) || !pObject || !pObject->IsSizePending()) {
         if (pObject)

@@ -25,11 +25,12 @@ class CHtmlPage : public CPageElement {
 public:
     // How the page makes the web object of an embedded item (kind 4, an image); tests put a stand-in
     // in place, null restores the real one. The page owns what it returns.
-    typedef CWebObject* (*EmbeddedFactory)(CUrl* pUrl, int nKind, CWebObject* pParent, int x, int y,
-                                           BOOL bEraseFlag);
+    typedef CWebObject* (*EmbeddedFactory)(std::unique_ptr<CUrl> pUrl, int nKind, CWebObject* pParent, int x,
+                                           int y, BOOL bEraseFlag);
     static void SetEmbeddedFactory(EmbeddedFactory pFactory);
     // An embedded item (kind 4) of pParent through the factory; takes over pUrl.
-    static CWebObject* NewEmbeddedObject(CUrl* pUrl, CWebObject* pParent, int x, int y, BOOL bEraseFlag);
+    static CWebObject* NewEmbeddedObject(std::unique_ptr<CUrl> pUrl, CWebObject* pParent, int x, int y,
+                                         BOOL bEraseFlag);
 
     CHtmlPage(CWebObject* pOwner, int bPlainText);
     ~CHtmlPage() override;
@@ -156,7 +157,7 @@ protected:
     int OnBody();
     int OnAnchor();
     int OnImage();
-    CUrl* ResolveUrl(const char* pszText) const;
+    std::unique_ptr<CUrl> ResolveUrl(const char* pszText) const;
     // The tag's object of an earlier pass, by the tag's offset; -1 when this tag made none.
     int FindEmbeddedByTag(int nTagOffset) const;
     int FindControlByTag(int nTagOffset) const;
@@ -171,7 +172,7 @@ protected:
     void PlaceControl(int nIndex);
     int AddControlItem(int nControl);
     int StoreControl(CFormElement* pControl, int nTagOffset);
-    int MakeEmbedded(CUrl* pUrl, int nAlign, int nFlags, int nControl, int nTagOffset);
+    int MakeEmbedded(std::unique_ptr<CUrl> pUrl, int nAlign, int nFlags, int nControl, int nTagOffset);
     // Finds the '>' of a tag whose object already exists and moves there.
     int SkipToTagEnd();
 

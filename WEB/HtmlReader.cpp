@@ -12,9 +12,23 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 
 namespace {
+
+// ASCII case folding: tag and attribute names are compared the way the reader always has, whatever the locale.
+int CompareNoCase(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb || ca == 0)
+            return ca - cb;
+    }
+    return 0;
+}
+
+int CompareNoCase(const char* a, const char* b) {
+    return CompareNoCase(a, b, static_cast<size_t>(-1));
+}
 
 bool IsWhite(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -295,11 +309,11 @@ BOOL CHtmlPage::ReadAttribute() {
 }
 
 BOOL CHtmlPage::AttributeIs(const char* pszName) const {
-    return strcasecmp(m_szAttrName, pszName) == 0;
+    return CompareNoCase(m_szAttrName, pszName) == 0;
 }
 
 BOOL CHtmlPage::ValueIs(const char* pszValue) const {
-    return strcasecmp(m_szAttrValue, pszValue) == 0;
+    return CompareNoCase(m_szAttrValue, pszValue) == 0;
 }
 
 int CHtmlPage::ValueAsInt() const {
@@ -323,7 +337,7 @@ int CHtmlPage::ProcessTag() {
     if (!(m_nPageFlags & PF_HTML)) {
         const size_t n = std::strlen(m_pszLiteralEnd);
         if (m_pCur + n < m_pEnd) {
-            if (strncasecmp(m_pCur, m_pszLiteralEnd, n) != 0) {
+            if (CompareNoCase(m_pCur, m_pszLiteralEnd, n) != 0) {
                 m_pCur = pStart;
                 return TAG_LITERAL;
             }
@@ -350,7 +364,7 @@ int CHtmlPage::ProcessTag() {
     const size_t nLeft = static_cast<size_t>(m_pEnd - m_pCur);
     for (const CHtmlTagEntry& entry : g_htmlTagTable) {
         const size_t n = std::min(std::strlen(entry.pszName), nLeft);
-        if (strncasecmp(m_pCur, entry.pszName, n) == 0) {
+        if (CompareNoCase(m_pCur, entry.pszName, n) == 0) {
             pEntry = &entry;
             break;
         }

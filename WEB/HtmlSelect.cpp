@@ -403,8 +403,7 @@ std::unique_ptr<CUrl> CHtmlPage::GetUrlAt(int x, int y) {
     }
     if (strHref.IsEmpty())
         return nullptr;
-    std::unique_ptr<CUrl> pUrl(ResolveUrl(strHref));
-    return pUrl;
+    return ResolveUrl(strHref);
 }
 
 HCURSOR CHtmlPage::ShowLinkAt(int x, int y) {

@@ -447,9 +447,10 @@ TEST_F(HtmlLayoutTest, LinksWrapIntoRecordsOfTheirOwnAndTheTableIsBounded) {
 CWebObject* g_pLastMade = nullptr;
 int g_nMade = 0;
 
-CWebObject* CountingFactory(CUrl* pUrl, int nKind, CWebObject* pParent, int x, int y, BOOL bErase) {
+CWebObject* CountingFactory(std::unique_ptr<CUrl> pUrl, int nKind, CWebObject* pParent, int x, int y,
+                            BOOL bErase) {
     ++g_nMade;
-    g_pLastMade = new CWebObject(pUrl, nKind, pParent, x, y, bErase);
+    g_pLastMade = new CWebObject(std::move(pUrl), nKind, pParent, x, y, bErase);
     return g_pLastMade;
 }
 

@@ -55,13 +55,13 @@ void CTestPageView::Erase(COLORREF cr) {
 
 CTestPage::CTestPage(CTestPageView& view, const char* pszUrl, BOOL bPlainText) : m_view(view) {
     CWebObject::SetSiteOverride(&g_stoppedSite);
-    auto pOwner = std::make_unique<COwnerObject>(new CUrl(pszUrl), FALSE, CString(), FALSE);
+    auto pOwner = std::make_unique<COwnerObject>(std::make_unique<CUrl>(pszUrl), FALSE, CString(), FALSE);
     pOwner->SetClosed(FALSE);
     m_pOwner = std::move(pOwner);
     m_pOwner->m_bHeaderComplete = TRUE;
     m_pOwner->m_bEnded = FALSE;
     m_pPage = new CHtmlPage(m_pOwner.get(), bPlainText);
-    m_pOwner->m_pElement = m_pPage;
+    m_pOwner->m_pElement.reset(m_pPage);
     m_pOwner->SetPlaced(TRUE);
 }
 
