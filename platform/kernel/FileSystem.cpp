@@ -2,6 +2,7 @@
 #include "platform/kernel/FileSystem.h"
 
 #include "platform/kernel/ErrorMap.h"
+#include "platform/kernel/HandleTable.h"
 #include "platform/kernel/Path.h"
 
 #include <cctype>
@@ -13,8 +14,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,13 +164,12 @@ struct CFindState {
     size_t m_nNext = 0;
 };
 
-std::mutex& FindMutex() {
-    static std::mutex* pMutex = new std::mutex;
-    return *pMutex;
-}
-std::set<CFindState*>& FindStates() {
-    static std::set<CFindState*>* pStates = new std::set<CFindState*>;
-    return *pStates;
+typedef CHandleTable<std::unique_ptr<CFindState>> CFindTable;
+
+// Left alive at exit: a search may still be closed while static objects are destroyed.
+CFindTable& FindStates() {
+    static auto* s_pTable = new CFindTable(EHandleKind::FileFind);
+    return *s_pTable;
 }
 
 void FillFindData(const std::string& strFolder, const std::string& strName, LPWIN32_FIND_DATA pData) {
@@ -564,20 +562,23 @@ HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData) {
     }
     FillFindData(pState->m_strFolder, pState->m_names[0], lpFindFileData);
     pState->m_nNext = 1;
-    CFindState* pRaw = pState.release();
-    std::lock_guard lock(FindMutex());
-    FindStates().insert(pRaw);
-    return pRaw;
+    HANDLE hFind = FindStates().Add(std::move(pState));
+    if (!hFind) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY); // the kind's range is used up
+        return INVALID_HANDLE_VALUE;
+    }
+    return hFind;
 }
 
 BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATA lpFindFileData) {
-    std::lock_guard lock(FindMutex());
-    auto it = FindStates().find(static_cast<CFindState*>(hFindFile));
-    if (it == FindStates().end() || lpFindFileData == nullptr) {
-        SetLastError(it == FindStates().end() ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+    CFindTable& table = FindStates();
+    CFindTable::CLock lock(table);
+    std::unique_ptr<CFindState>* ppState = table.FindLocked(hFindFile);
+    if (ppState == nullptr || lpFindFileData == nullptr) {
+        SetLastError(ppState == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    CFindState* pState = *it;
+    CFindState* pState = ppState->get();
     if (pState->m_nNext >= pState->m_names.size()) {
         SetLastError(ERROR_NO_MORE_FILES);
         return FALSE;
@@ -587,16 +588,10 @@ BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATA lpFindFileData) {
 }
 
 BOOL FindClose(HANDLE hFindFile) {
-    std::unique_ptr<CFindState> pState;
-    {
-        std::lock_guard lock(FindMutex());
-        auto it = FindStates().find(static_cast<CFindState*>(hFindFile));
-        if (it == FindStates().end()) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
-        pState.reset(*it);
-        FindStates().erase(it);
+    // The search's names go outside the lock.
+    if (!FindStates().Remove(hFindFile)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
     }
     return TRUE;
 }

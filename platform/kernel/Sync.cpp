@@ -1,12 +1,12 @@
 // Kernel objects: the handle table, mutexes, events and the waits on them.
 #include "platform/kernel/Sync.h"
 
+#include "platform/kernel/HandleTable.h"
 #include "platform/kernel/Thread.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <unordered_map>
 
 // One sleeping wait: the objects it waits on notify it when they become signalled.
 struct CWaitBlock {
@@ -17,39 +17,10 @@ namespace {
 
 // The handle table. Left alive at exit on purpose: detached threads may still close or wait on
 // handles while static objects are destroyed.
-class CHandleTable {
-public:
-    HANDLE Add(std::shared_ptr<CKernelObject> pObject) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        // Handle values are multiples of 4 and never reused, so a stale handle never names a new object.
-        m_nLast += 4;
-        m_objects.emplace(m_nLast, std::move(pObject));
-        return reinterpret_cast<HANDLE>(m_nLast);
-    }
-    std::shared_ptr<CKernelObject> Find(HANDLE h) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        auto it = m_objects.find(reinterpret_cast<uintptr_t>(h));
-        return it == m_objects.end() ? nullptr : it->second;
-    }
-    // Returns the object so that its destructor runs outside the table's lock.
-    std::shared_ptr<CKernelObject> Remove(HANDLE h) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        auto it = m_objects.find(reinterpret_cast<uintptr_t>(h));
-        if (it == m_objects.end())
-            return nullptr;
-        std::shared_ptr<CKernelObject> pObject = std::move(it->second);
-        m_objects.erase(it);
-        return pObject;
-    }
+typedef CHandleTable<std::shared_ptr<CKernelObject>> CKernelTable;
 
-private:
-    std::mutex m_lock;
-    uintptr_t m_nLast = 0;
-    std::unordered_map<uintptr_t, std::shared_ptr<CKernelObject>> m_objects;
-};
-
-CHandleTable& Handles() {
-    static CHandleTable* s_pTable = new CHandleTable;
+CKernelTable& Handles() {
+    static auto* s_pTable = new CKernelTable(EHandleKind::KernelObject);
     return *s_pTable;
 }
 
@@ -192,12 +163,13 @@ std::mutex& KernelWaitLock() {
 HANDLE RegisterKernelObject(std::shared_ptr<CKernelObject> pObject) {
     if (!pObject)
         return nullptr;
-    return Handles().Add(std::move(pObject));
+    HANDLE h = Handles().Add(std::move(pObject));
+    if (!h)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY); // the kind's range is used up
+    return h;
 }
 
 std::shared_ptr<CKernelObject> LookupKernelObject(HANDLE hObject) {
-    if (!hObject || hObject == INVALID_HANDLE_VALUE)
-        return nullptr;
     return Handles().Find(hObject);
 }
 
@@ -329,8 +301,8 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
 }
 
 BOOL CloseHandle(HANDLE hObject) {
-    std::shared_ptr<CKernelObject> pObject =
-        (hObject && hObject != INVALID_HANDLE_VALUE) ? Handles().Remove(hObject) : nullptr;
+    // The object's last reference may go here, outside the table's lock.
+    std::shared_ptr<CKernelObject> pObject = Handles().Remove(hObject);
     if (!pObject) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

@@ -51,6 +51,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE lpStar
     if (lpThreadId)
         *lpThreadId = dwId;
     HANDLE hThread = RegisterKernelObject(pObject);
+    if (!hThread)
+        return nullptr;
     try {
         std::thread([pObject, lpStartAddress, lpParameter, dwId]() {
             t_dwThreadId = dwId;
