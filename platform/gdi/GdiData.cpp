@@ -1,21 +1,15 @@
 // The GDI handle table, the calls common to every GDI object, and colour conversions.
 #include "platform/gdi/GdiData.h"
 
-#include <mutex>
-#include <unordered_map>
+#include "platform/kernel/HandleTable.h"
 
 namespace {
 
-struct CTable {
-    std::mutex lock;
-    // GDI handles start far from the kernel's, so one passed for the other is refused, not misread.
-    uintptr_t nLast = 0x40000000;
-    std::unordered_map<uintptr_t, std::shared_ptr<CGdiData>> objects;
-};
+typedef CHandleTable<std::shared_ptr<CGdiData>, HGDIOBJ> CGdiTable;
 
 // Left alive at exit: worker threads may still delete bitmaps while statics are destroyed.
-CTable& Table() {
-    static CTable* s_pTable = new CTable;
+CGdiTable& Table() {
+    static auto* s_pTable = new CGdiTable(EHandleKind::GdiObject);
     return *s_pTable;
 }
 
@@ -24,33 +18,18 @@ CTable& Table() {
 HGDIOBJ CGdiHandleTable::Add(std::shared_ptr<CGdiData> pData) {
     if (!pData)
         return nullptr;
-    CTable& t = Table();
-    std::lock_guard<std::mutex> lock(t.lock);
-    t.nLast += 4;
-    t.objects.emplace(t.nLast, std::move(pData));
-    return reinterpret_cast<HGDIOBJ>(t.nLast);
+    HGDIOBJ h = Table().Add(std::move(pData));
+    if (!h)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY); // the kind's range is used up
+    return h;
 }
 
 std::shared_ptr<CGdiData> CGdiHandleTable::Find(HGDIOBJ h) {
-    if (!h)
-        return nullptr;
-    CTable& t = Table();
-    std::lock_guard<std::mutex> lock(t.lock);
-    auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-    return it == t.objects.end() ? nullptr : it->second;
+    return Table().Find(h);
 }
 
 std::shared_ptr<CGdiData> CGdiHandleTable::Remove(HGDIOBJ h) {
-    if (!h)
-        return nullptr;
-    CTable& t = Table();
-    std::lock_guard<std::mutex> lock(t.lock);
-    auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-    if (it == t.objects.end())
-        return nullptr;
-    std::shared_ptr<CGdiData> pData = std::move(it->second);
-    t.objects.erase(it);
-    return pData;
+    return Table().Remove(h);
 }
 
 std::shared_ptr<CBitmapData> LookupBitmap(HBITMAP hBitmap) {

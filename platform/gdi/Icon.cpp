@@ -3,6 +3,7 @@
 #include "platform/gdi/IconData.h"
 
 #include "platform/gdi/GdiData.h"
+#include "platform/kernel/HandleTable.h"
 #include "platform/kernel/Module.h"
 
 #include <QApplication>
@@ -18,30 +19,23 @@
 
 namespace {
 
-struct CIconTable {
-    std::mutex mutex;
-    std::map<uintptr_t, std::shared_ptr<CIconData>> icons;
-    uintptr_t nNext = 0x1000;
-};
+typedef CHandleTable<std::shared_ptr<CIconData>, HICON> CIconTable;
 
+// Left alive at exit: static objects may still free icons.
 CIconTable& Table() {
-    static CIconTable* s_pTable = new CIconTable; // outlives every static that frees an icon
+    static auto* s_pTable = new CIconTable(EHandleKind::Icon);
     return *s_pTable;
 }
 
 std::shared_ptr<CIconData> Find(HICON hIcon) {
-    CIconTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    auto it = table.icons.find(reinterpret_cast<uintptr_t>(hIcon));
-    return it == table.icons.end() ? nullptr : it->second;
+    return Table().Find(hIcon);
 }
 
 HICON Add(std::shared_ptr<CIconData> pData) {
-    CIconTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    const uintptr_t nHandle = table.nNext++;
-    table.icons[nHandle] = std::move(pData);
-    return reinterpret_cast<HICON>(nHandle);
+    HICON hIcon = Table().Add(std::move(pData));
+    if (!hIcon)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY); // the kind's range is used up
+    return hIcon;
 }
 
 // The style's picture of a standard icon; a plain disc when no style exists (no GUI).
@@ -127,15 +121,16 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
 }
 
 BOOL DestroyIcon(HICON hIcon) {
+    std::shared_ptr<CIconData> pGone; // freed outside the lock
     CIconTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    auto it = table.icons.find(reinterpret_cast<uintptr_t>(hIcon));
-    if (it == table.icons.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    CIconTable::CLock lock(table);
+    std::shared_ptr<CIconData>* ppData = table.FindLocked(hIcon);
+    if (!ppData) {
+        SetLastError(ERROR_INVALID_CURSOR_HANDLE);
         return FALSE;
     }
-    if (!it->second->m_bShared)
-        table.icons.erase(it);
+    if (!(*ppData)->m_bShared)
+        table.RemoveLocked(hIcon, &pGone);
     return TRUE;
 }
 

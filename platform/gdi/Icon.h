@@ -19,7 +19,9 @@
 // ERROR_RESOURCE_NAME_NOT_FOUND when there is none. A loaded icon is shared: every load of the same
 // resource gives the same handle, it lives as long as the process and DestroyIcon leaves it.
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
+// FALSE with ERROR_INVALID_CURSOR_HANDLE for a handle that names no icon.
 BOOL DestroyIcon(HICON hIcon);
+#define ERROR_INVALID_CURSOR_HANDLE 1402L
 // Draws the icon at its own size (32 by 32 for the system's icons) with its transparency.
 BOOL DrawIcon(HDC hdc, int x, int y, HICON hIcon);
 // Draws it scaled to cx by cy (0: its own size).
