@@ -6,13 +6,12 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiData.h"
 #include "platform/gdi/IconData.h"
+#include "platform/kernel/HandleTable.h"
 
 #include <QPainter>
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -24,14 +23,11 @@ struct CImageListData {
     std::vector<QImage> m_images; // ARGB32 premultiplied, m_cx by m_cy each
 };
 
-struct CImageListTable {
-    std::mutex mutex;
-    std::map<uintptr_t, std::shared_ptr<CImageListData>> lists;
-    uintptr_t nNext = 0x2000;
-};
+typedef CHandleTable<std::shared_ptr<CImageListData>, HIMAGELIST> CImageListTable;
 
 CImageListTable& Table() {
-    static CImageListTable* s_pTable = new CImageListTable; // outlives every static that destroys a list
+    // Left alive at exit: static objects may still destroy lists.
+    static auto* s_pTable = new CImageListTable(EHandleKind::ImageList);
     return *s_pTable;
 }
 
@@ -39,13 +35,13 @@ CImageListTable& Table() {
 // An unknown handle gives failure, the result of a failed operation.
 template <class Result, class Fn> Result WithList(HIMAGELIST himl, Result failure, Fn fn) {
     CImageListTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    auto it = table.lists.find(reinterpret_cast<uintptr_t>(himl));
-    if (it == table.lists.end()) {
+    CImageListTable::CLock lock(table);
+    std::shared_ptr<CImageListData>* ppList = table.FindLocked(himl);
+    if (!ppList) {
         SetLastError(ERROR_INVALID_HANDLE);
         return failure;
     }
-    return fn(*it->second);
+    return fn(**ppList);
 }
 
 QImage BitmapImage(HBITMAP hbm) {
@@ -149,17 +145,15 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int cInitial, int /*cGro
     pList->m_cy = cy;
     pList->m_nFlags = flags;
     pList->m_images.reserve(static_cast<size_t>(cInitial));
-    CImageListTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    const uintptr_t nHandle = table.nNext++;
-    table.lists[nHandle] = std::move(pList);
-    return reinterpret_cast<HIMAGELIST>(nHandle);
+    HIMAGELIST himl = Table().Add(std::move(pList));
+    if (!himl)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY); // the kind's range is used up
+    return himl;
 }
 
 BOOL ImageList_Destroy(HIMAGELIST himl) {
-    CImageListTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    if (table.lists.erase(reinterpret_cast<uintptr_t>(himl)) == 0) {
+    // The images go outside the lock.
+    if (!Table().Remove(himl)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -4,11 +4,10 @@
 
 #include "platform/commctrl/PropSheet_p.h"
 #include "platform/dialog/DialogManager.h"
+#include "platform/kernel/HandleTable.h"
 #include "platform/kernel/Module.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 
 struct OrvPropSheetPageHandle {
@@ -19,14 +18,14 @@ struct OrvPropSheetPageHandle {
 
 namespace {
 
-// Page records by handle value; values count up and are never reused.
-std::mutex g_pageMutex;
-std::map<uintptr_t, std::unique_ptr<OrvPropSheetPageHandle>> g_pages;
-uintptr_t g_nNextPage = 0;
+typedef CHandleTable<std::unique_ptr<OrvPropSheetPageHandle>, HPROPSHEETPAGE> CPageTable;
+
+// Page records by handle; handles are never reused.
+CPageTable g_pages(EHandleKind::PropSheetPage);
 
 OrvPropSheetPageHandle* FindPageLocked(HPROPSHEETPAGE hPage) {
-    auto it = g_pages.find(reinterpret_cast<uintptr_t>(hPage));
-    return it == g_pages.end() ? nullptr : it->second.get();
+    std::unique_ptr<OrvPropSheetPageHandle>* ppRecord = g_pages.FindLocked(hPage);
+    return ppRecord ? ppRecord->get() : nullptr;
 }
 
 } // namespace
@@ -45,25 +44,25 @@ HPROPSHEETPAGE CreatePropertySheetPage(LPCPROPSHEETPAGE lppsp) {
     auto pRecord = std::make_unique<OrvPropSheetPageHandle>();
     pRecord->psp = *lppsp;
     pRecord->pTemplate = pTemplate;
-    std::lock_guard lock(g_pageMutex);
-    const uintptr_t nHandle = ++g_nNextPage;
-    g_pages[nHandle] = std::move(pRecord);
-    return reinterpret_cast<HPROPSHEETPAGE>(nHandle);
+    HPROPSHEETPAGE hPage = g_pages.Add(std::move(pRecord));
+    if (!hPage)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY); // the kind's range is used up
+    return hPage;
 }
 
 BOOL DestroyPropertySheetPage(HPROPSHEETPAGE hPage) {
-    std::lock_guard lock(g_pageMutex);
+    CPageTable::CLock lock(g_pages);
     OrvPropSheetPageHandle* pRecord = FindPageLocked(hPage);
     if (!pRecord || pRecord->bInUse) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    g_pages.erase(reinterpret_cast<uintptr_t>(hPage));
+    g_pages.RemoveLocked(hPage);
     return TRUE;
 }
 
 bool orvpsp::TakePages(const HPROPSHEETPAGE* phpage, UINT nPages, std::vector<CPageRecord>& records) {
-    std::lock_guard lock(g_pageMutex);
+    CPageTable::CLock lock(g_pages);
     std::set<uintptr_t> seen;
     for (UINT i = 0; i < nPages; ++i) {
         OrvPropSheetPageHandle* pRecord = FindPageLocked(phpage[i]);
@@ -82,7 +81,7 @@ bool orvpsp::TakePages(const HPROPSHEETPAGE* phpage, UINT nPages, std::vector<CP
 }
 
 void orvpsp::ReleasePages(const std::vector<uintptr_t>& ids) {
-    std::lock_guard lock(g_pageMutex);
+    CPageTable::CLock lock(g_pages);
     for (uintptr_t nID : ids)
-        g_pages.erase(nID);
+        g_pages.RemoveLocked(reinterpret_cast<HPROPSHEETPAGE>(nID));
 }

@@ -1,6 +1,7 @@
 // Accelerator tables in a handle table, their translation, and the key-press filter of frames.
 #include "platform/menu/Accel.h"
 
+#include "platform/kernel/HandleTable.h"
 #include "platform/kernel/Module.h"
 #include "platform/user/QtWindow.h"
 
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -22,23 +21,17 @@ struct CAccelTable {
     bool bLoaded = false; // from a module: shared and kept
 };
 
+typedef CHandleTable<CAccelTable, HACCEL> CAccelTables;
+
+// The tables, and the loaded ones by module and id, under the tables' lock.
 struct CAccelState {
-    std::mutex m_mutex;
-    std::unordered_map<HACCEL, CAccelTable> m_tables;
+    CAccelTables m_tables{EHandleKind::Accelerator};
     std::map<std::pair<HINSTANCE, UINT>, HACCEL> m_loaded;
-    uintptr_t m_nNext = 0x30000;
 };
 
 CAccelState& State() {
     static CAccelState s_state;
     return s_state;
-}
-
-HACCEL NewTable(CAccelState& state, std::vector<ACCEL> entries, bool bLoaded) {
-    HACCEL hAccel = reinterpret_cast<HACCEL>(state.m_nNext);
-    state.m_nNext += 4;
-    state.m_tables.emplace(hAccel, CAccelTable{std::move(entries), bLoaded});
-    return hAccel;
 }
 
 // The modifiers of the key press that the frame filter is translating; other callers read Qt's.
@@ -150,14 +143,18 @@ HACCEL LoadAccelerators(HINSTANCE hInstance, LPCSTR lpTableName) {
     if (pTable == nullptr)
         return nullptr;
     CAccelState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CAccelTables::CLock lock(state.m_tables);
     const auto key = std::make_pair(hInstance, nID);
     if (auto it = state.m_loaded.find(key); it != state.m_loaded.end())
         return it->second;
     std::vector<ACCEL> entries;
     if (pTable->pEntries != nullptr && pTable->nEntries > 0)
         entries.assign(pTable->pEntries, pTable->pEntries + pTable->nEntries);
-    HACCEL hAccel = NewTable(state, std::move(entries), true);
+    HACCEL hAccel = state.m_tables.AddLocked(CAccelTable{std::move(entries), true});
+    if (hAccel == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY); // the kind's range is used up
+        return nullptr;
+    }
     state.m_loaded.emplace(key, hAccel);
     return hAccel;
 }
@@ -167,35 +164,36 @@ HACCEL CreateAcceleratorTable(LPACCEL paccel, int cAccel) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    CAccelState& state = State();
-    std::lock_guard lock(state.m_mutex);
-    return NewTable(state, std::vector<ACCEL>(paccel, paccel + cAccel), false);
+    HACCEL hAccel = State().m_tables.Add(CAccelTable{std::vector<ACCEL>(paccel, paccel + cAccel), false});
+    if (hAccel == nullptr)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY); // the kind's range is used up
+    return hAccel;
 }
 
 BOOL DestroyAcceleratorTable(HACCEL hAccel) {
-    CAccelState& state = State();
-    std::lock_guard lock(state.m_mutex);
-    auto it = state.m_tables.find(hAccel);
-    if (it == state.m_tables.end()) {
+    CAccelTables& tables = State().m_tables;
+    CAccelTables::CLock lock(tables);
+    const CAccelTable* pTable = tables.FindLocked(hAccel);
+    if (pTable == nullptr) {
         SetLastError(ERROR_INVALID_ACCEL_HANDLE);
         return FALSE;
     }
     // A loaded table is the module's; other users may hold the same handle.
-    if (it->second.bLoaded)
+    if (pTable->bLoaded)
         return FALSE;
-    state.m_tables.erase(it);
+    tables.RemoveLocked(hAccel);
     return TRUE;
 }
 
 int CopyAcceleratorTable(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries) {
-    CAccelState& state = State();
-    std::lock_guard lock(state.m_mutex);
-    auto it = state.m_tables.find(hAccelSrc);
-    if (it == state.m_tables.end()) {
+    CAccelTables& tables = State().m_tables;
+    CAccelTables::CLock lock(tables);
+    const CAccelTable* pTable = tables.FindLocked(hAccelSrc);
+    if (pTable == nullptr) {
         SetLastError(ERROR_INVALID_ACCEL_HANDLE);
         return 0;
     }
-    const std::vector<ACCEL>& entries = it->second.entries;
+    const std::vector<ACCEL>& entries = pTable->entries;
     if (lpAccelDst == nullptr)
         return static_cast<int>(entries.size());
     const int nCopy = std::clamp(cAccelEntries, 0, static_cast<int>(entries.size()));
@@ -210,17 +208,17 @@ int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
     }
     WORD nCmd = 0;
     {
-        CAccelState& state = State();
-        std::lock_guard lock(state.m_mutex);
-        auto it = state.m_tables.find(hAccTable);
-        if (it == state.m_tables.end()) {
+        CAccelTables& tables = State().m_tables;
+        CAccelTables::CLock lock(tables);
+        const CAccelTable* pTable = tables.FindLocked(hAccTable);
+        if (pTable == nullptr) {
             SetLastError(ERROR_INVALID_ACCEL_HANDLE);
             return 0;
         }
         const Qt::KeyboardModifiers modifiers = CurrentModifiers();
-        auto match = std::find_if(it->second.entries.begin(), it->second.entries.end(),
+        auto match = std::find_if(pTable->entries.begin(), pTable->entries.end(),
                                   [&](const ACCEL& accel) { return Matches(accel, *lpMsg, modifiers); });
-        if (match == it->second.entries.end())
+        if (match == pTable->entries.end())
             return 0;
         nCmd = match->cmd;
     }

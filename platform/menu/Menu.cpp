@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 using namespace orvmenu;
@@ -18,8 +17,8 @@ CMenuState& orvmenu::State() {
 }
 
 CMenuData* orvmenu::Find(CMenuState& state, HMENU hMenu) {
-    auto it = state.m_menus.find(hMenu);
-    return it != state.m_menus.end() ? it->second.get() : nullptr;
+    std::unique_ptr<CMenuData>* ppData = state.m_menus.FindLocked(hMenu);
+    return ppData != nullptr ? ppData->get() : nullptr;
 }
 
 CMenuData* orvmenu::FindOrFail(CMenuState& state, HMENU hMenu) {
@@ -47,11 +46,9 @@ bool orvmenu::FindCommand(CMenuState& state, HMENU hMenu, UINT nID, CLocation& l
 }
 
 bool orvmenu::DestroyLocked(CMenuState& state, HMENU hMenu, int nDepth) {
-    auto it = state.m_menus.find(hMenu);
-    if (it == state.m_menus.end() || nDepth > 32)
+    std::unique_ptr<CMenuData> pData;
+    if (nDepth > 32 || !state.m_menus.RemoveLocked(hMenu, &pData))
         return false;
-    std::unique_ptr<CMenuData> pData = std::move(it->second);
-    state.m_menus.erase(it);
     if (pData->pPermanent != nullptr)
         pData->pPermanent->m_hMenu = nullptr;
     for (auto bar = state.m_bars.begin(); bar != state.m_bars.end();)
@@ -126,12 +123,12 @@ bool MakeItem(CMenuState& state, HMENU hParent, UINT uFlags, UINT_PTR uIDNewItem
 
 HMENU NewMenu(bool bPopup) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
-    HMENU hMenu = reinterpret_cast<HMENU>(state.m_nNext);
-    state.m_nNext += 4;
+    CMenuTable::CLock lock(state.m_menus);
     auto pData = std::make_unique<CMenuData>();
     pData->bPopup = bPopup;
-    state.m_menus.emplace(hMenu, std::move(pData));
+    HMENU hMenu = state.m_menus.AddLocked(std::move(pData));
+    if (hMenu == nullptr)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY); // the kind's range is used up
     return hMenu;
 }
 
@@ -151,7 +148,7 @@ HMENU CreatePopupMenu() {
 
 BOOL DestroyMenu(HMENU hMenu) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     if (!DestroyLocked(state, hMenu, 0)) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
@@ -161,7 +158,7 @@ BOOL DestroyMenu(HMENU hMenu) {
 
 BOOL IsMenu(HMENU hMenu) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     return Find(state, hMenu) != nullptr;
 }
 
@@ -209,7 +206,7 @@ BOOL AppendMenu(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem)
 
 BOOL InsertMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CMenuData* pData = FindOrFail(state, hMenu);
     if (pData == nullptr)
         return FALSE;
@@ -230,7 +227,7 @@ BOOL InsertMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, L
 
 BOOL ModifyMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CLocation loc;
     if (!Locate(state, hMenu, uPosition, uFlags, loc))
         return FALSE;
@@ -252,7 +249,7 @@ namespace {
 
 BOOL RemoveItem(HMENU hMenu, UINT uPosition, UINT uFlags, bool bDestroyPopup) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CLocation loc;
     if (!Locate(state, hMenu, uPosition, uFlags, loc))
         return FALSE;
@@ -275,7 +272,7 @@ BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
 
 HMENU GetSubMenu(HMENU hMenu, int nPos) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CLocation loc;
     if (nPos < 0 || !Locate(state, hMenu, static_cast<UINT>(nPos), MF_BYPOSITION, loc))
         return nullptr;
@@ -285,14 +282,14 @@ HMENU GetSubMenu(HMENU hMenu, int nPos) {
 
 int GetMenuItemCount(HMENU hMenu) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CMenuData* pData = FindOrFail(state, hMenu);
     return pData != nullptr ? static_cast<int>(pData->items.size()) : -1;
 }
 
 UINT GetMenuItemID(HMENU hMenu, int nPos) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CLocation loc;
     if (nPos < 0 || !Locate(state, hMenu, static_cast<UINT>(nPos), MF_BYPOSITION, loc))
         return kNotFound;
@@ -304,7 +301,7 @@ UINT GetMenuItemID(HMENU hMenu, int nPos) {
 
 int GetMenuString(HMENU hMenu, UINT uIDItem, LPSTR lpString, int nMaxCount, UINT uFlag) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CLocation loc;
     if (lpString != nullptr && nMaxCount > 0)
         lpString[0] = '\0';
@@ -324,7 +321,7 @@ int GetMenuString(HMENU hMenu, UINT uIDItem, LPSTR lpString, int nMaxCount, UINT
 
 UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CLocation loc;
     if (!Locate(state, hMenu, uId, uFlags, loc))
         return kNotFound;
@@ -339,7 +336,7 @@ UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
 
 BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CLocation loc;
     if (!Locate(state, hMenu, uIDEnableItem, uEnable, loc))
         return -1;
@@ -351,7 +348,7 @@ BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
 
 DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CLocation loc;
     if (!Locate(state, hMenu, uIDCheckItem, uCheck, loc))
         return kNotFound;
@@ -373,7 +370,7 @@ void SetDefaultLocked(CMenuData* pMenu, size_t nIndex, bool bDefault) {
 
 BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     if (uItem == kNotFound) {
         CMenuData* pData = FindOrFail(state, hMenu);
         if (pData == nullptr)
@@ -390,7 +387,7 @@ BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos) {
 
 UINT GetMenuDefaultItem(HMENU hMenu, UINT fByPos, UINT gmdiFlags) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CMenuData* pData = FindOrFail(state, hMenu);
     for (int nDepth = 0; pData != nullptr && nDepth < 32; ++nDepth) {
         size_t i = 0;
@@ -419,7 +416,7 @@ BOOL GetMenuItemInfo(HMENU hMenu, UINT uItem, BOOL fByPosition, LPMENUITEMINFO l
         return FALSE;
     }
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CLocation loc;
     if (!Locate(state, hMenu, uItem, fByPosition ? MF_BYPOSITION : MF_BYCOMMAND, loc))
         return FALSE;
@@ -455,7 +452,7 @@ BOOL SetMenuItemInfo(HMENU hMenu, UINT uItem, BOOL fByPosition, LPCMENUITEMINFO 
         return FALSE;
     }
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CLocation loc;
     if (!Locate(state, hMenu, uItem, fByPosition ? MF_BYPOSITION : MF_BYCOMMAND, loc))
         return FALSE;

@@ -18,7 +18,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 using namespace orvmenu;
@@ -28,7 +27,7 @@ namespace {
 // The items of a menu as they are now, so that Qt is built without the table's lock.
 std::vector<CItem> Snapshot(HMENU hMenu) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CMenuData* pData = Find(state, hMenu);
     return pData != nullptr ? pData->items : std::vector<CItem>();
 }
@@ -103,7 +102,7 @@ UINT ChosenCommand(HMENU hMenu, UINT nID) {
     if (nID == 0)
         return 0;
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CLocation loc;
     if (!FindCommand(state, hMenu, nID, loc, 0))
         return 0;
@@ -113,7 +112,7 @@ UINT ChosenCommand(HMENU hMenu, UINT nID) {
 void WatchWindow(HWND hWnd) {
     CMenuState& state = State();
     {
-        std::lock_guard lock(state.m_mutex);
+        CMenuTable::CLock lock(state.m_menus);
         if (!state.m_watched.insert(hWnd).second)
             return;
     }
@@ -123,7 +122,7 @@ void WatchWindow(HWND hWnd) {
     // The window's menu goes with the window, unless the handle already names a new window.
     QObject::connect(pWidget, &QObject::destroyed, [hWnd] {
         CMenuState& s = State();
-        std::lock_guard lock(s.m_mutex);
+        CMenuTable::CLock lock(s.m_menus);
         s.m_watched.erase(hWnd);
         if (IsWindow(hWnd))
             return;
@@ -162,7 +161,7 @@ public:
 
 void AfxSetTrackPopupMenuHook(ORV_TRACKPOPUPHOOK hook) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     state.m_trackHook = std::move(hook);
 }
 
@@ -198,7 +197,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
     ORV_TRACKPOPUPHOOK hook;
     {
         CMenuState& state = State();
-        std::lock_guard lock(state.m_mutex);
+        CMenuTable::CLock lock(state.m_menus);
         hook = state.m_trackHook;
     }
     // An unattended run notes the menu by its first item and chooses nothing, unless a test's hook answers.
@@ -238,7 +237,7 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
     }
     {
         CMenuState& state = State();
-        std::lock_guard lock(state.m_mutex);
+        CMenuTable::CLock lock(state.m_menus);
         if (hMenu != nullptr && Find(state, hMenu) == nullptr) {
             SetLastError(ERROR_INVALID_MENU_HANDLE);
             return FALSE;
@@ -254,7 +253,7 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
 
 HMENU GetMenu(HWND hWnd) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     auto it = state.m_bars.find(hWnd);
     return it != state.m_bars.end() ? it->second : nullptr;
 }

@@ -6,13 +6,12 @@
 #include "platform/user/Wnd.h"
 
 #include <memory>
-#include <mutex>
 
 using namespace orvmenu;
 
 CMenu* AfxMenuWrapper(HMENU hMenu) {
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CMenuData* pData = Find(state, hMenu);
     if (pData == nullptr)
         return nullptr;
@@ -39,7 +38,7 @@ BOOL CMenu::Attach(HMENU hMenu) {
     if (m_hMenu != nullptr || hMenu == nullptr)
         return FALSE;
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     CMenuData* pData = FindOrFail(state, hMenu);
     if (pData == nullptr)
         return FALSE;
@@ -53,7 +52,7 @@ HMENU CMenu::Detach() {
     HMENU hMenu = m_hMenu;
     m_hMenu = nullptr;
     CMenuState& state = State();
-    std::lock_guard lock(state.m_mutex);
+    CMenuTable::CLock lock(state.m_menus);
     if (CMenuData* pData = Find(state, hMenu); pData != nullptr && pData->pPermanent == this)
         pData->pPermanent = nullptr;
     return hMenu;

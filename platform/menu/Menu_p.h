@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/classlib/String.h"
+#include "platform/kernel/HandleTable.h"
 #include "platform/menu/Menu.h"
 
 #include <memory>
@@ -32,10 +33,11 @@ struct CMenuData {
     std::unique_ptr<CMenu> pTemporary; // the FromHandle wrapper
 };
 
+typedef CHandleTable<std::unique_ptr<CMenuData>, HMENU, std::recursive_mutex> CMenuTable;
+
+// The menus, and the windows' menu bars beside them under the menus' lock (CMenuTable::CLock).
 struct CMenuState {
-    std::recursive_mutex m_mutex;
-    std::unordered_map<HMENU, std::unique_ptr<CMenuData>> m_menus;
-    uintptr_t m_nNext = 0x20000;
+    CMenuTable m_menus{EHandleKind::Menu};
     std::unordered_map<HWND, HMENU> m_bars;
     std::unordered_set<HWND> m_watched;
     ORV_TRACKPOPUPHOOK m_trackHook;

@@ -326,6 +326,8 @@ HWND AttachWidget(QWidget* pWidget) {
         return hWnd;
     auto pRecord = std::make_shared<CWindowRecord>();
     pRecord->hWnd = NewWindowHandle();
+    if (!pRecord->hWnd)
+        return nullptr;
     pRecord->nThreadId = CurrentThreadId();
     pRecord->pQueue = CurrentQueue();
     pRecord->pfnWndProc = &DefWindowProc;

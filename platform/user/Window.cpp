@@ -150,6 +150,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
 
     auto pRecord = std::make_shared<CWindowRecord>();
     pRecord->hWnd = NewWindowHandle();
+    if (!pRecord->hWnd)
+        return nullptr;
     pRecord->nThreadId = CurrentThreadId();
     pRecord->pQueue = CurrentQueue();
     pRecord->pClass = pClass;

@@ -1,6 +1,7 @@
 // The process's window records, window classes and thread queues.
 #include "platform/user/WindowTable.h"
 
+#include "platform/kernel/HandleTable.h"
 #include "platform/kernel/Trace.h"
 #include "platform/user/Wnd.h"
 
@@ -9,7 +10,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <map>
 #include <thread>
 #include <unordered_map>
 
@@ -17,17 +17,24 @@ namespace orvwin {
 
 namespace {
 
+// The window classes and the thread queues; the windows are in a handle table of their own.
 struct CTable {
     std::mutex mutex;
-    std::map<uintptr_t, PWINDOW> windows; // handles only grow, so the map is in creation order
-    std::vector<CWindowClass*> classes;   // never freed: records point at them
+    std::vector<CWindowClass*> classes; // never freed: records point at them
     std::unordered_map<DWORD, std::weak_ptr<CThreadQueue>> queues;
-    uintptr_t nNextHandle = 0x20000;
 };
 
 CTable& Table() {
     static CTable* s_pTable = new CTable; // outlives every thread and static object
     return *s_pTable;
+}
+
+typedef CHandleTable<PWINDOW, HWND> CWindowTable;
+
+CWindowTable& Windows() {
+    // Left alive at exit: it outlives every thread and static object.
+    static auto* s_pWindows = new CWindowTable(EHandleKind::Window);
+    return *s_pWindows;
 }
 
 std::atomic<DWORD> g_nNextThreadId{1};
@@ -128,11 +135,7 @@ bool OnGuiThread() {
 }
 
 PWINDOW FindWindowRecord(HWND hWnd) {
-    if (!hWnd)
-        return nullptr;
-    std::lock_guard lock(Table().mutex);
-    auto it = Table().windows.find(reinterpret_cast<uintptr_t>(hWnd));
-    return it == Table().windows.end() ? nullptr : it->second;
+    return Windows().Find(hWnd);
 }
 
 PWINDOW FindWindowRecord(const QWidget* pWidget) {
@@ -145,38 +148,25 @@ PWINDOW FindWindowRecord(const QWidget* pWidget) {
 }
 
 std::vector<PWINDOW> AllWindowRecords() {
-    std::lock_guard lock(Table().mutex);
-    std::vector<PWINDOW> result;
-    result.reserve(Table().windows.size());
-    for (auto& [key, pRecord] : Table().windows)
-        result.push_back(pRecord);
-    return result;
+    return Windows().Snapshot();
 }
 
 HWND NewWindowHandle() {
-    std::lock_guard lock(Table().mutex);
-    uintptr_t n = Table().nNextHandle;
-    Table().nNextHandle += 4;
-    return reinterpret_cast<HWND>(n);
+    HWND hWnd = Windows().NewHandle();
+    if (!hWnd)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY); // the kind's range is used up
+    return hWnd;
 }
 
 void AddWindowRecord(const PWINDOW& pRecord) {
-    std::lock_guard lock(Table().mutex);
-    Table().windows[reinterpret_cast<uintptr_t>(pRecord->hWnd)] = pRecord;
+    Windows().Insert(pRecord->hWnd, pRecord);
 }
 
 void RemoveWindowRecord(HWND hWnd) {
-    PWINDOW pRecord;
-    {
-        std::lock_guard lock(Table().mutex);
-        auto it = Table().windows.find(reinterpret_cast<uintptr_t>(hWnd));
-        if (it == Table().windows.end())
-            return;
-        pRecord = it->second;
-        Table().windows.erase(it);
-    }
+    PWINDOW pRecord = Windows().Remove(hWnd);
     // The wrapper face is deleted outside the lock: its destructor looks windows up.
-    pRecord->pWrapper.reset();
+    if (pRecord)
+        pRecord->pWrapper.reset();
 }
 
 const CWindowClass* FindWindowClass(LPCSTR lpszName) {

@@ -114,6 +114,8 @@ PWINDOW FindWindowRecord(HWND hWnd);
 PWINDOW FindWindowRecord(const QWidget* pWidget);
 // Every live record, in creation order.
 std::vector<PWINDOW> AllWindowRecords();
+// A handle never given before, for a record that AddWindowRecord enters once it is made; null when none
+// is left.
 HWND NewWindowHandle();
 void AddWindowRecord(const PWINDOW& pRecord);
 void RemoveWindowRecord(HWND hWnd);
