@@ -1,12 +1,12 @@
 // The Win32 registry functions over the SQLite file: key handles, paths and the Win32 result codes.
 #include "platform/registry/Registry.h"
 
+#include "platform/kernel/HandleTable.h"
 #include "platform/registry/RegistryDatabase_p.h"
 
 #include <sqlite3.h>
 
 #include <cstring>
-#include <map>
 #include <new>
 #include <string>
 #include <strings.h>
@@ -37,13 +37,15 @@ struct CKeyRef {
     bool bPredefined = false;
 };
 
-// Handle values count up and are never reused, so a closed handle stays invalid. Guarded by the
-// database mutex.
-std::map<uintptr_t, CKeyHandle>& HandleTable() {
-    static std::map<uintptr_t, CKeyHandle> s_table;
-    return s_table;
+// Handles are never reused, so a closed handle stays invalid. Its lock is taken inside the database
+// mutex, never around it.
+typedef CHandleTable<CKeyHandle, HKEY> CKeyTable;
+
+// Left alive at exit: static objects may still close keys.
+CKeyTable& KeyHandles() {
+    static auto* s_pTable = new CKeyTable(EHandleKind::RegistryKey);
+    return *s_pTable;
 }
-uintptr_t g_nNextHandle = 0x1000;
 
 const char* PredefinedPath(HKEY hKey) {
     if (hKey == HKEY_CURRENT_USER)
@@ -75,14 +77,20 @@ LONG Resolve(sqlite3* pDb, HKEY hKey, CKeyRef& ref) {
         ref.bPredefined = true;
         return ERROR_SUCCESS;
     }
-    auto it = HandleTable().find(reinterpret_cast<uintptr_t>(hKey));
-    if (it == HandleTable().end() || it->second.strDatabase != CRegistryDatabase::Instance().Path())
-        return ERROR_INVALID_HANDLE;
+    CKeyHandle key;
+    {
+        CKeyTable& table = KeyHandles();
+        CKeyTable::CLock lock(table);
+        const CKeyHandle* pKey = table.FindLocked(hKey);
+        if (!pKey || pKey->strDatabase != CRegistryDatabase::Instance().Path())
+            return ERROR_INVALID_HANDLE;
+        key = *pKey;
+    }
     int64_t nSeq = 0;
-    if (it->second.bDeleted || !FindKey(pDb, it->second.strPath, nullptr, &nSeq) || nSeq != it->second.nSeq)
+    if (key.bDeleted || !FindKey(pDb, key.strPath, nullptr, &nSeq) || nSeq != key.nSeq)
         return ERROR_KEY_DELETED;
-    ref.strPath = it->second.strPath;
-    ref.samGranted = it->second.samDesired;
+    ref.strPath = key.strPath;
+    ref.samGranted = key.samDesired;
     ref.bPredefined = false;
     return ERROR_SUCCESS;
 }
@@ -116,18 +124,15 @@ std::string JoinPath(const std::string& strBase, const std::vector<std::string>&
     return strPath;
 }
 
+// A new handle of the key; null when the kind's range is used up.
 HKEY NewHandle(const std::string& strPath, int64_t nSeq, REGSAM samDesired) {
-    uintptr_t nHandle = g_nNextHandle;
-    g_nNextHandle += 4;
-    HandleTable()[nHandle] = CKeyHandle{CRegistryDatabase::Instance().Path(), strPath, nSeq, samDesired};
-    return reinterpret_cast<HKEY>(nHandle);
+    return KeyHandles().Add(CKeyHandle{CRegistryDatabase::Instance().Path(), strPath, nSeq, samDesired});
 }
 
 // A handle made inside a call whose transaction then failed names nothing: take it back.
 LONG DropHandleOnFailure(LONG lResult, PHKEY phkResult) {
     if (lResult != ERROR_SUCCESS && *phkResult) {
-        std::lock_guard<std::mutex> lock(CRegistryDatabase::Instance().Mutex());
-        HandleTable().erase(reinterpret_cast<uintptr_t>(*phkResult));
+        KeyHandles().Remove(*phkResult);
         *phkResult = nullptr;
     }
     return lResult;
@@ -229,6 +234,8 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*lpCl
             bCreated = true;
         }
         *phkResult = NewHandle(strPath, nSeq, samDesired);
+        if (!*phkResult)
+            return ERROR_NOT_ENOUGH_MEMORY;
         if (lpdwDisposition)
             *lpdwDisposition = bCreated ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
         return ERROR_SUCCESS;
@@ -257,7 +264,7 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDes
         if (!FindKey(pDb, JoinPath(ref.strPath, parts), &strPath, &nSeq))
             return ERROR_FILE_NOT_FOUND;
         *phkResult = NewHandle(strPath, nSeq, samDesired);
-        return ERROR_SUCCESS;
+        return *phkResult ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
     });
     return DropHandleOnFailure(lCall, phkResult);
 }
@@ -269,9 +276,9 @@ LONG RegOpenKey(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
 LONG RegCloseKey(HKEY hKey) {
     if (PredefinedPath(hKey))
         return ERROR_SUCCESS;
-    CRegistryDatabase& db = CRegistryDatabase::Instance();
-    std::lock_guard<std::mutex> lock(db.Mutex());
-    return HandleTable().erase(reinterpret_cast<uintptr_t>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    CKeyTable& table = KeyHandles();
+    CKeyTable::CLock lock(table);
+    return table.RemoveLocked(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LONG RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD /*lpReserved*/, LPDWORD lpType, LPBYTE lpData,
@@ -443,10 +450,12 @@ LONG RegDeleteKey(HKEY hKey, LPCSTR lpSubKey) {
         // Only a key without subkeys goes, so only handles of that very key are affected.
         CRegistryDatabase& db = CRegistryDatabase::Instance();
         std::lock_guard<std::mutex> lock(db.Mutex());
-        for (auto& entry : HandleTable())
-            if (entry.second.strDatabase == db.Path() &&
-                strcasecmp(entry.second.strPath.c_str(), strDeleted.c_str()) == 0)
-                entry.second.bDeleted = true;
+        CKeyTable& table = KeyHandles();
+        CKeyTable::CLock tableLock(table);
+        table.ForEachLocked([&](HKEY, CKeyHandle& key) {
+            if (key.strDatabase == db.Path() && strcasecmp(key.strPath.c_str(), strDeleted.c_str()) == 0)
+                key.bDeleted = true;
+        });
     }
     return lResult;
 }

@@ -2,6 +2,7 @@
 // helper threads that can be abandoned.
 #include "platform/winsock/WinSock.h"
 
+#include "platform/kernel/HandleTable.h"
 #include "platform/kernel/Trace.h"
 #include "platform/user/WinUser.h"
 #include "platform/winsock/HostResolve_p.h"
@@ -9,9 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -28,10 +27,11 @@ struct CLookupTask {
     int nBufLen = 0;
 };
 
+typedef CHandleTable<CLookupTask, HANDLE> CLookupTasks;
+
+// The lookups that run and are not cancelled, and the resolver beside them under their lock.
 struct CLookupTable {
-    std::mutex mutex;
-    std::map<UINT_PTR, CLookupTask> tasks; // running and not cancelled
-    UINT_PTR nNextId = 0;
+    CLookupTasks tasks{EHandleKind::HostLookup};
     ORV_HOSTRESOLVER resolver; // a test's own; empty: the system's
 };
 
@@ -82,7 +82,7 @@ int SystemResolve(const std::string& strHost, std::string& strName, std::vector<
 }
 
 // The lookup's thread: resolves, then answers unless the request was cancelled meanwhile.
-void Resolve(UINT_PTR nId, std::string strHost, ORV_HOSTRESOLVER resolve) {
+void Resolve(HANDLE hTask, std::string strHost, ORV_HOSTRESOLVER resolve) {
     std::string strName = strHost;
     std::vector<in_addr> found;
     int nError = resolve(strHost, strName, found);
@@ -96,12 +96,10 @@ void Resolve(UINT_PTR nId, std::string strHost, ORV_HOSTRESOLVER resolve) {
     }
 
     CLookupTable& table = Lookups();
-    std::lock_guard lock(table.mutex);
-    auto it = table.tasks.find(nId);
-    if (it == table.tasks.end())
+    CLookupTasks::CLock lock(table.tasks);
+    CLookupTask task;
+    if (!table.tasks.RemoveLocked(hTask, &task))
         return; // cancelled: the caller's buffer may be gone
-    const CLookupTask task = it->second;
-    table.tasks.erase(it);
     int nSize = 0;
     if (nError == 0) {
         nSize = WriteHostEntry(task.pBuf, task.nBufLen, strName, addrs);
@@ -110,7 +108,7 @@ void Resolve(UINT_PTR nId, std::string strHost, ORV_HOSTRESOLVER resolve) {
             nSize = 0;
         }
     }
-    if (!PostMessage(task.hWnd, task.nMsg, static_cast<WPARAM>(nId), WSAMAKEASYNCREPLY(nSize, nError)))
+    if (!PostMessage(task.hWnd, task.nMsg, reinterpret_cast<WPARAM>(hTask), WSAMAKEASYNCREPLY(nSize, nError)))
         TRACE("host lookup of %s: the window for its answer is gone\n", strHost.c_str());
 }
 
@@ -126,25 +124,28 @@ HANDLE WSAAsyncGetHostByName(HWND hWnd, UINT wMsg, const char* name, char* buf, 
         return nullptr;
     }
     CLookupTable& table = Lookups();
-    std::lock_guard lock(table.mutex);
-    const UINT_PTR nId = ++table.nNextId;
-    table.tasks[nId] = CLookupTask{hWnd, wMsg, buf, buflen};
+    CLookupTasks::CLock lock(table.tasks);
+    const HANDLE hTask = table.tasks.AddLocked(CLookupTask{hWnd, wMsg, buf, buflen});
+    if (!hTask) {
+        WSASetLastError(WSAENOBUFS); // the kind's range is used up
+        return nullptr;
+    }
     try {
         // Detached: a cancelled lookup is left to finish on its own, since getaddrinfo cannot be stopped.
         ORV_HOSTRESOLVER resolve = table.resolver ? table.resolver : ORV_HOSTRESOLVER(SystemResolve);
-        std::thread(Resolve, nId, std::string(name), std::move(resolve)).detach();
+        std::thread(Resolve, hTask, std::string(name), std::move(resolve)).detach();
     } catch (const std::system_error&) {
-        table.tasks.erase(nId);
+        table.tasks.RemoveLocked(hTask);
         WSASetLastError(WSAENOBUFS);
         return nullptr;
     }
-    return reinterpret_cast<HANDLE>(nId);
+    return hTask;
 }
 
 int WSACancelAsyncRequest(HANDLE hAsyncTaskHandle) {
     CLookupTable& table = Lookups();
-    std::lock_guard lock(table.mutex);
-    if (table.tasks.erase(reinterpret_cast<UINT_PTR>(hAsyncTaskHandle)) == 0) {
+    CLookupTasks::CLock lock(table.tasks);
+    if (!table.tasks.RemoveLocked(hAsyncTaskHandle)) {
         WSASetLastError(WSAEINVAL);
         return SOCKET_ERROR;
     }
@@ -193,6 +194,6 @@ HOSTENT* gethostbyname(const char* name) {
 
 void AfxSetHostResolver(ORV_HOSTRESOLVER resolver) {
     CLookupTable& table = Lookups();
-    std::lock_guard lock(table.mutex);
+    CLookupTasks::CLock lock(table.tasks);
     table.resolver = std::move(resolver);
 }

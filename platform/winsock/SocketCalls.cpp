@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -38,7 +37,7 @@ SOCKET Open(int nType) {
         return INVALID_SOCKET;
     }
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     const SOCKET s = AddLocked(table, nFd, nType);
     if (s == INVALID_SOCKET)
         ::close(nFd);
@@ -47,19 +46,19 @@ SOCKET Open(int nType) {
 
 int Close(SOCKET s) {
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;
     ::close(pRec->nFd);
-    table.sockets.erase(s);
+    table.sockets.RemoveLocked(s);
     WakeLocked(table);
     return 0;
 }
 
 int Select(SOCKET s, HWND hWnd, UINT nMsg, long lEvents) {
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;
@@ -81,7 +80,7 @@ int Connect(SOCKET s, const SOCKADDR* pAddr, int nLen) {
     if (!pAddr || nLen < static_cast<int>(sizeof(sockaddr_in)))
         return Fail(WSAEFAULT);
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;
@@ -123,7 +122,7 @@ int Connect(SOCKET s, const SOCKADDR* pAddr, int nLen) {
 
 int Bind(SOCKET s, const SOCKADDR* pAddr, int nLen) {
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;
@@ -140,7 +139,7 @@ int Bind(SOCKET s, const SOCKADDR* pAddr, int nLen) {
 
 int Listen(SOCKET s, int nBacklog) {
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;
@@ -158,7 +157,7 @@ int Listen(SOCKET s, int nBacklog) {
 
 SOCKET Accept(SOCKET s, SOCKADDR* pAddr, int* pnLen) {
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return INVALID_SOCKET;
@@ -187,13 +186,13 @@ SOCKET Accept(SOCKET s, SOCKADDR* pAddr, int* pnLen) {
         ::close(nFd);
         return INVALID_SOCKET;
     }
-    table.sockets[sNew].bConnected = true;
+    table.sockets.FindLocked(sNew)->bConnected = true;
     return sNew;
 }
 
 int Send(SOCKET s, const void* pBuf, int nLen, int nFlags) {
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;
@@ -226,7 +225,7 @@ int SendTo(SOCKET s, const void* pBuf, int nLen, int nFlags, const SOCKADDR* pTo
     if (!pTo)
         return Send(s, pBuf, nLen, nFlags);
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;
@@ -248,7 +247,7 @@ int SendTo(SOCKET s, const void* pBuf, int nLen, int nFlags, const SOCKADDR* pTo
 
 int ReceiveFrom(SOCKET s, void* pBuf, int nLen, int nFlags, SOCKADDR* pFrom, int* pnFromLen) {
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;
@@ -328,7 +327,7 @@ int Receive(SOCKET s, void* pBuf, int nLen, int nFlags) {
 
 int ShutDown(SOCKET s, int nHow) {
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;
@@ -344,7 +343,7 @@ int ShutDown(SOCKET s, int nHow) {
 
 int PeerName(SOCKET s, SOCKADDR* pAddr, int* pnLen) {
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;
@@ -366,7 +365,7 @@ int PeerName(SOCKET s, SOCKADDR* pAddr, int* pnLen) {
 
 int SockName(SOCKET s, SOCKADDR* pAddr, int* pnLen) {
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;
@@ -381,7 +380,7 @@ int SockName(SOCKET s, SOCKADDR* pAddr, int* pnLen) {
 
 int SetOption(SOCKET s, int nLevel, int nName, const void* pValue, int nLen) {
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;
@@ -394,7 +393,7 @@ int SetOption(SOCKET s, int nLevel, int nName, const void* pValue, int nLen) {
 
 int GetOption(SOCKET s, int nLevel, int nName, void* pValue, int* pnLen) {
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;
@@ -409,7 +408,7 @@ int GetOption(SOCKET s, int nLevel, int nName, void* pValue, int* pnLen) {
 
 int IoControl(SOCKET s, long nCommand, DWORD* pArgument) {
     CTable& table = Table();
-    std::lock_guard lock(table.mutex);
+    CTableLock lock(table);
     CSocketRecord* pRec = FindLocked(table, s);
     if (!pRec)
         return SOCKET_ERROR;

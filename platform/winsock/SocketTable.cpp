@@ -6,8 +6,6 @@
 #include "platform/user/WinUser.h"
 
 #include <cerrno>
-#include <map>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -144,16 +142,16 @@ void ReadinessThread() {
         fds.clear();
         handles.clear();
         {
-            std::lock_guard lock(table.mutex);
+            CTableLock lock(table);
             fds.push_back({table.nWakeFd, POLLIN, 0});
             handles.push_back(INVALID_SOCKET);
-            for (auto& [s, rec] : table.sockets) {
+            table.sockets.ForEachLocked([&](SOCKET s, const CSocketRecord& rec) {
                 const short nEvents = InterestLocked(rec);
                 if (nEvents != 0) {
                     fds.push_back({rec.nFd, nEvents, 0});
                     handles.push_back(s);
                 }
-            }
+            });
         }
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno != EINTR)
@@ -165,15 +163,15 @@ void ReadinessThread() {
             ssize_t nRead = read(table.nWakeFd, &nCount, sizeof(nCount));
             (void)nRead;
         }
-        std::lock_guard lock(table.mutex);
+        CTableLock lock(table);
         for (size_t i = 1; i < fds.size(); ++i) {
             if (fds[i].revents == 0)
                 continue;
             // A socket closed meanwhile is gone from the table, even when its descriptor was reused.
-            auto it = table.sockets.find(handles[i]);
-            if (it == table.sockets.end())
+            CSocketRecord* pRec = table.sockets.FindLocked(handles[i]);
+            if (!pRec)
                 continue;
-            CSocketRecord& rec = it->second;
+            CSocketRecord& rec = *pRec;
             if (fds[i].revents & POLLNVAL) {
                 // The descriptor was closed behind the table's back: stop watching it.
                 rec.hWnd = nullptr;
@@ -206,12 +204,10 @@ void SettleConnectLocked(CSocketRecord& rec, SOCKET s) {
 }
 
 CSocketRecord* FindLocked(CTable& table, SOCKET s) {
-    auto it = table.sockets.find(s);
-    if (it == table.sockets.end()) {
+    CSocketRecord* pRec = table.sockets.FindLocked(s);
+    if (!pRec)
         WSASetLastError(WSAENOTSOCK);
-        return nullptr;
-    }
-    return &it->second;
+    return pRec;
 }
 
 SOCKET AddLocked(CTable& table, int nFd, int nType) {
@@ -224,10 +220,14 @@ SOCKET AddLocked(CTable& table, int nFd, int nType) {
         std::thread(ReadinessThread).detach();
         table.bThreadStarted = true;
     }
-    const SOCKET s = (++table.nGeneration << 32) | static_cast<uint32_t>(nFd);
-    CSocketRecord& rec = table.sockets[s];
+    CSocketRecord rec;
     rec.nFd = nFd;
     rec.nType = nType;
+    const SOCKET s = table.sockets.AddLocked(rec);
+    if (s == 0) {
+        WSASetLastError(WSAENOBUFS); // the kind's range is used up
+        return INVALID_SOCKET;
+    }
     return s;
 }
 

@@ -2,10 +2,8 @@
 // and Winsock call semantics.
 #pragma once
 
+#include "platform/kernel/HandleTable.h"
 #include "platform/winsock/WinSock.h"
-
-#include <map>
-#include <mutex>
 
 namespace orvsock {
 
@@ -54,12 +52,24 @@ struct CSocketRecord {
     sockaddr_in peer{};
 };
 
+// A socket's handle is its generation: handles are never reused, so one that names a closed socket
+// never names the next socket on the same descriptor.
+typedef CHandleTable<CSocketRecord, SOCKET> CSocketTable;
+
+// The sockets, and the readiness thread's wake-up beside them under the sockets' lock.
 struct CTable {
-    std::mutex mutex;
-    std::map<SOCKET, CSocketRecord> sockets;
-    UINT_PTR nGeneration = 0;
+    CSocketTable sockets{EHandleKind::Socket};
     int nWakeFd = -1;
     bool bThreadStarted = false;
+};
+
+// Holds the table's lock for a scope; every ...Locked function needs one.
+class CTableLock {
+public:
+    explicit CTableLock(CTable& table) : m_lock(table.sockets) {}
+
+private:
+    CSocketTable::CLock m_lock;
 };
 
 // The one table of the process; deliberately never destroyed.
@@ -80,7 +90,8 @@ short InterestLocked(const CSocketRecord& rec);
 void SettleConnectLocked(CSocketRecord& rec, SOCKET s);
 // The record of a handle, with the table locked; null (and WSAENOTSOCK) for an unknown handle.
 CSocketRecord* FindLocked(CTable& table, SOCKET s);
-// A new handle for the descriptor, with a fresh generation; starts the readiness thread on first use.
+// A new handle for the descriptor, never given before; starts the readiness thread on first use.
+// INVALID_SOCKET (and WSAENOBUFS) when that fails.
 SOCKET AddLocked(CTable& table, int nFd, int nType);
 
 // Wakes the readiness thread at the end of a scope when the socket's interest set changed in it.

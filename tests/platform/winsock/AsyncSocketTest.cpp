@@ -1,6 +1,7 @@
 // The asynchronous sockets' notification rules against servers on 127.0.0.1 that each test starts.
 #include "platform/winsock/AsyncSocket.h"
 #include "platform/user/WinUser.h"
+#include "platform/winsock/SocketTable_p.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -35,6 +36,14 @@ uint16_t PortOf(int nFd) {
     socklen_t nLen = sizeof(addr);
     getsockname(nFd, reinterpret_cast<sockaddr*>(&addr), &nLen);
     return ntohs(addr.sin_port);
+}
+
+// The system's descriptor under a socket handle; -1 for a handle that names no socket.
+int DescriptorOf(SOCKET s) {
+    orvsock::CTable& table = orvsock::Table();
+    orvsock::CTableLock lock(table);
+    const orvsock::CSocketRecord* pRec = orvsock::FindLocked(table, s);
+    return pRec ? pRec->nFd : -1;
 }
 
 // A plain blocking listener on 127.0.0.1, driven by the test itself.
@@ -264,12 +273,14 @@ TEST_F(AsyncSocketTest, NotificationsOfAClosedSocketNeverReachItsSuccessor) {
     }
     ASSERT_EQ(3u, nWaiting);
     const SOCKET hOld = pOld->m_hSocket;
+    const int nOldFd = DescriptorOf(hOld);
+    ASSERT_GE(nOldFd, 0);
     pOld->Close();
 
     CRecordingSocket successor;
     ASSERT_TRUE(successor.Create());
     // Linux hands out the lowest free descriptor: the new socket gets the old one's number.
-    EXPECT_EQ(hOld & 0xffffffffu, successor.m_hSocket & 0xffffffffu);
+    EXPECT_EQ(nOldFd, DescriptorOf(successor.m_hSocket));
     EXPECT_NE(hOld, successor.m_hSocket);
     EXPECT_EQ(nullptr, CAsyncSocket::FromHandle(hOld));
     EXPECT_EQ(&successor, CAsyncSocket::FromHandle(successor.m_hSocket));
