@@ -1,50 +1,76 @@
-// Global memory blocks: each handle names one heap block with its size in front of it.
+// Global memory blocks: each handle names one block in the handle table; the bytes never move.
 #include "platform/kernel/GlobalMemory.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "platform/kernel/HandleTable.h"
+
+#include <memory>
 #include <new>
 
 namespace {
 
 struct CBlock {
-    SIZE_T nSize;
-    // The bytes follow.
+    std::unique_ptr<char[]> pBytes;
+    SIZE_T nSize = 0;
 };
 
-CBlock* FromHandle(HGLOBAL hMem) {
-    return reinterpret_cast<CBlock*>(hMem);
+typedef CHandleTable<CBlock, HGLOBAL> CBlockTable;
+
+// Left alive at exit: static data sources may still free their blocks.
+CBlockTable& Blocks() {
+    static auto* s_pTable = new CBlockTable(EHandleKind::GlobalMemory);
+    return *s_pTable;
 }
 
 } // namespace
 
-HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
-    void* p = std::malloc(sizeof(CBlock) + dwBytes);
-    if (!p) {
+HGLOBAL GlobalAlloc(UINT /*uFlags*/, SIZE_T dwBytes) {
+    CBlock block;
+    // Always zeroed, which GMEM_ZEROINIT asks for and nobody else minds.
+    block.pBytes.reset(new (std::nothrow) char[dwBytes > 0 ? dwBytes : 1]());
+    block.nSize = dwBytes;
+    HGLOBAL hMem = block.pBytes ? Blocks().Add(std::move(block)) : nullptr;
+    if (!hMem)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    auto* pBlock = new (p) CBlock{dwBytes};
-    if (uFlags & GMEM_ZEROINIT)
-        std::memset(pBlock + 1, 0, dwBytes);
-    return reinterpret_cast<HGLOBAL>(pBlock);
+    return hMem;
 }
 
 LPVOID GlobalLock(HGLOBAL hMem) {
-    return hMem ? static_cast<LPVOID>(FromHandle(hMem) + 1) : nullptr;
+    CBlockTable& table = Blocks();
+    CBlockTable::CLock lock(table);
+    const CBlock* pBlock = table.FindLocked(hMem);
+    if (!pBlock) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return pBlock->pBytes.get();
 }
 
 BOOL GlobalUnlock(HGLOBAL hMem) {
-    (void)hMem;
-    // No lock count is kept: the block never moves.
+    // No lock count is kept: the block never moves, so every unlock leaves it unlocked.
+    SetLastError(Blocks().Contains(hMem) ? NO_ERROR : ERROR_INVALID_HANDLE);
     return FALSE;
 }
 
 SIZE_T GlobalSize(HGLOBAL hMem) {
-    return hMem ? FromHandle(hMem)->nSize : 0;
+    CBlockTable& table = Blocks();
+    CBlockTable::CLock lock(table);
+    const CBlock* pBlock = table.FindLocked(hMem);
+    if (!pBlock) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return pBlock->nSize;
 }
 
 HGLOBAL GlobalFree(HGLOBAL hMem) {
-    std::free(hMem);
+    if (!hMem)
+        return nullptr;
+    CBlock gone; // its bytes go outside the lock
+    CBlockTable& table = Blocks();
+    CBlockTable::CLock lock(table);
+    if (!table.RemoveLocked(hMem, &gone)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return hMem;
+    }
     return nullptr;
 }

@@ -10,9 +10,10 @@
 
 // A block of dwBytes; null when it cannot be had.
 HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
-// The block's bytes, until GlobalUnlock; null for a bad handle.
+// The block's bytes, until GlobalUnlock; null (ERROR_INVALID_HANDLE) for a bad handle.
 LPVOID GlobalLock(HGLOBAL hMem);
 BOOL GlobalUnlock(HGLOBAL hMem);
+// 0 (ERROR_INVALID_HANDLE) for a bad handle.
 SIZE_T GlobalSize(HGLOBAL hMem);
-// Null on success, the handle on failure.
+// Null on success (and for null), the handle on failure (ERROR_INVALID_HANDLE).
 HGLOBAL GlobalFree(HGLOBAL hMem);

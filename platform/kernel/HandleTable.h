@@ -30,8 +30,9 @@ enum class EHandleKind : uint8_t {
     RegistryKey,
     PropSheetPage,
     FileFind,
+    GlobalMemory,
 };
-constexpr EHandleKind kLastHandleKind = EHandleKind::FileFind;
+constexpr EHandleKind kLastHandleKind = EHandleKind::GlobalMemory;
 
 namespace orvhandle {
 

@@ -5,6 +5,7 @@
 #include "platform/gdi/IconData.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/kernel/FileSystem.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/HandleTable.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Sync.h"
@@ -14,6 +15,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/winsock/SocketTable_p.h"
 #include "platform/winsock/WinSock.h"
+#include "tests/support/HeldResolver.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -45,8 +47,6 @@ struct CKind {
     std::function<uintptr_t()> make;
     std::vector<CCall> checks; // leave the handle as it is
     CCall close;
-    // A host lookup may finish, and leave the table, at any moment.
-    bool bEndsByItself = false;
 };
 
 template <class H> H As(uintptr_t n) {
@@ -81,6 +81,8 @@ class HandleKindsTest : public IsolatedTest {
 protected:
     void SetUp() override {
         EnsureQtTestApp();
+        // Lookups stay running until the test ends, so none leaves its table by itself.
+        m_pResolver = std::make_unique<CHeldResolver>();
         WNDCLASS wc{};
         wc.lpfnWndProc = DefWindowProc;
         wc.lpszClassName = "HandleKindsTestWindow";
@@ -95,10 +97,11 @@ protected:
         m_kinds = Kinds();
     }
     void TearDown() override {
-        // A running lookup writes into its buffer: every one is cancelled or answered before the
-        // buffers go.
+        // A lookup that answered would write into its buffer: each is cancelled, and its thread has
+        // ended, before the buffers go.
         for (uintptr_t n : m_lookups)
             WSACancelAsyncRequest(As<HANDLE>(n));
+        m_pResolver.reset();
         DeleteDC(m_hDC);
         DestroyWindow(m_hLookupWnd);
     }
@@ -228,8 +231,7 @@ protected:
              },
              {},
              {"WSACancelAsyncRequest",
-              [](uintptr_t n) { return Winsock(WSACancelAsyncRequest(As<HANDLE>(n))); }, WSAEINVAL},
-             true});
+              [](uintptr_t n) { return Winsock(WSACancelAsyncRequest(As<HANDLE>(n))); }, WSAEINVAL}});
         kinds.push_back(
             {"registry key",
              EHandleKind::RegistryKey,
@@ -278,6 +280,16 @@ protected:
                            ERROR_INVALID_HANDLE}},
                          {"FindClose", [](uintptr_t n) { return Win32(FindClose(As<HANDLE>(n))); },
                           ERROR_INVALID_HANDLE}});
+        kinds.push_back(
+            {"global memory",
+             EHandleKind::GlobalMemory,
+             [] { return Value(GlobalAlloc(GMEM_MOVEABLE, 16)); },
+             {{"GlobalLock", [](uintptr_t n) { return Win32(GlobalLock(As<HGLOBAL>(n)) != nullptr); },
+               ERROR_INVALID_HANDLE},
+              {"GlobalSize", [](uintptr_t n) { return Win32(GlobalSize(As<HGLOBAL>(n)) == 16); },
+               ERROR_INVALID_HANDLE}},
+             {"GlobalFree", [](uintptr_t n) { return Win32(GlobalFree(As<HGLOBAL>(n)) == nullptr); },
+              ERROR_INVALID_HANDLE}});
         return kinds;
     }
 
@@ -304,6 +316,7 @@ protected:
     HWND m_hLookupWnd = nullptr;
     HINSTANCE m_hInstance = nullptr;
     HDC m_hDC = nullptr;
+    std::unique_ptr<CHeldResolver> m_pResolver;
     std::vector<std::unique_ptr<char[]>> m_buffers;
     std::vector<uintptr_t> m_lookups;
 };
@@ -329,19 +342,16 @@ TEST_F(HandleKindsTest, EachKindsHandleIsRefusedByEveryOtherKindsFunctions) {
             EXPECT_EQ(0, call.fn(handles[i])) << m_kinds[i].pszName << ": " << call.pszName;
     for (size_t i = 0; i < m_kinds.size(); ++i) {
         SCOPED_TRACE(m_kinds[i].pszName);
-        const long nClosed = m_kinds[i].close.fn(handles[i]);
-        if (m_kinds[i].bEndsByItself)
-            EXPECT_TRUE(nClosed == 0 || nClosed == m_kinds[i].close.nRefused) << nClosed;
-        else
-            EXPECT_EQ(0, nClosed);
+        EXPECT_EQ(0, m_kinds[i].close.fn(handles[i]));
         ExpectRefused(m_kinds[i], handles[i], true);
     }
 }
 
 TEST_F(HandleKindsTest, ValuesNoTableMadeAreRefusedByEveryKind) {
+    // Null is left out: some functions take it on purpose (GlobalFree(NULL) succeeds).
     int nLocal = 0;
     const uintptr_t values[] = {
-        0, 4, 0x1000, 0x2000, 0x20000, 0x30000, 0x40000004, Value(INVALID_HANDLE_VALUE), Value(&nLocal),
+        4, 0x1000, 0x2000, 0x20000, 0x30000, 0x40000004, Value(INVALID_HANDLE_VALUE), Value(&nLocal),
     };
     for (uintptr_t n : values)
         for (const CKind& kind : m_kinds) {
@@ -384,7 +394,7 @@ TEST_F(HandleKindsTest, AClosedHandleStaysRefusedAfterManyNewOnes) {
         SCOPED_TRACE(kind.pszName);
         const uintptr_t nClosed = kind.make();
         ASSERT_NE(0u, nClosed);
-        kind.close.fn(nClosed);
+        ASSERT_EQ(0, kind.close.fn(nClosed));
         std::set<uintptr_t> fresh;
         for (int i = 0; i < 50; ++i) {
             const uintptr_t n = kind.make();

@@ -16,9 +16,10 @@ namespace {
 typedef CHandleTable<std::string> CNameTable;
 
 const EHandleKind kEveryKind[] = {
-    EHandleKind::Window,     EHandleKind::Menu,        EHandleKind::Accelerator,   EHandleKind::ImageList,
-    EHandleKind::Icon,       EHandleKind::GdiObject,   EHandleKind::KernelObject,  EHandleKind::Socket,
-    EHandleKind::HostLookup, EHandleKind::RegistryKey, EHandleKind::PropSheetPage, EHandleKind::FileFind,
+    EHandleKind::Window,       EHandleKind::Menu,        EHandleKind::Accelerator,   EHandleKind::ImageList,
+    EHandleKind::Icon,         EHandleKind::GdiObject,   EHandleKind::KernelObject,  EHandleKind::Socket,
+    EHandleKind::HostLookup,   EHandleKind::RegistryKey, EHandleKind::PropSheetPage, EHandleKind::FileFind,
+    EHandleKind::GlobalMemory,
 };
 
 uintptr_t ValueOf(HANDLE h) {
