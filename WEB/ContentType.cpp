@@ -214,4 +214,6 @@ void CWebObject::DispatchContentType() {
     m_pTransferDlg->SetFileName(m_strDownloadPath);
     m_pTransferDlg->SetRange(100);
     m_pTransferDlg->SetPos(0);
+    m_pProgressShownFor = m_pTransferDlg.get();
+    m_nProgressShown = 0;
 }

@@ -344,12 +344,18 @@ void CWebObject::SetTransferStatus() {
 }
 
 void CWebObject::ShowDownloadProgress(int nPercent) {
+    // Every receive asks; the bar hears only of a new percentage.
+    if (m_pTransferDlg.get() == m_pProgressShownFor && nPercent == m_nProgressShown)
+        return;
+    m_pProgressShownFor = m_pTransferDlg.get();
+    m_nProgressShown = nPercent;
     m_pTransferDlg->SetPos(nPercent);
 }
 
 void CWebObject::DeleteTransferDlg() {
     // Cleared first: destroying the dialog must not find it again through this object.
     std::unique_ptr<CTransferDlg> pDlg = std::move(m_pTransferDlg);
+    m_pProgressShownFor = nullptr;
     if (pDlg)
         pDlg->DestroyWindow();
 }

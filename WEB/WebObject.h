@@ -8,6 +8,7 @@
 #include "platform/classlib/Point.h"
 #include "platform/classlib/String.h"
 #include "platform/classlib/WeakRef.h"
+#include "platform/kernel/VirtualMemory.h"
 
 #include <memory>
 
@@ -136,6 +137,8 @@ protected:
     void OnClose(int nErrorCode) override;
     // FALSE when the block cannot hold the data.
     BOOL AppendToBuffer(const char* pData, int nLength);
+    // Makes room for the whole body once the header has announced its length.
+    void ReserveForBody();
     void FreeBuffer();
     // Reacts to what the reply parser has read: the header lines, then the end of the header.
     void ParseResponseHeaders();
@@ -164,7 +167,7 @@ public:
     CString m_strPostBody;
     BOOL m_bPost = FALSE;
     BOOL m_bFromCache = FALSE;
-    std::unique_ptr<char[]> m_pBuffer;
+    std::unique_ptr<char[], CVirtualFreeDeleter> m_pBuffer; // pages of their own: bodies can be large
     int m_nCapacity = 0;
     int m_nBodyOffset = 0;
     int m_nUsed = 0;
@@ -204,4 +207,6 @@ public:
     int m_nConnectError = 0;    // the Winsock error of a failed connect or lookup
     CHttpReplyParser m_reply;   // the reply header as read so far
     size_t m_nFieldsTaken = 0;  // header lines of m_reply already acted on
+    const CTransferDlg* m_pProgressShownFor = nullptr; // the dialog that m_nProgressShown went to
+    int m_nProgressShown = -1;
 };

@@ -18,6 +18,11 @@ namespace {
 
 const int BUFFER_STEP = 16384;
 
+std::unique_ptr<char[], CVirtualFreeDeleter> NewBuffer(int nSize) {
+    return std::unique_ptr<char[], CVirtualFreeDeleter>(
+        static_cast<char*>(VirtualAlloc(nullptr, static_cast<SIZE_T>(nSize), MEM_COMMIT, PAGE_READWRITE)));
+}
+
 } // namespace
 
 BOOL CWebObject::AppendToBuffer(const char* pData, int nLength) {
@@ -29,7 +34,7 @@ BOOL CWebObject::AppendToBuffer(const char* pData, int nLength) {
                 return FALSE;
             nNew *= 2;
         }
-        std::unique_ptr<char[]> pNew(new (std::nothrow) char[static_cast<size_t>(nNew)]);
+        auto pNew = NewBuffer(nNew);
         if (!pNew)
             return FALSE;
         if (m_nUsed > 0)
@@ -40,6 +45,23 @@ BOOL CWebObject::AppendToBuffer(const char* pData, int nLength) {
     std::memcpy(m_pBuffer.get() + m_nUsed, pData, static_cast<size_t>(nLength));
     m_nUsed += nLength;
     return TRUE;
+}
+
+void CWebObject::ReserveForBody() {
+    // An announced length is room enough at once: growing by doubling would hold up to twice the body,
+    // and three times while it copies. A length that cannot be had leaves the doubling to it.
+    if (m_nContentLength <= 0 || m_nBodyOffset > INT_MAX - m_nContentLength - 1)
+        return;
+    const int nNeeded = m_nBodyOffset + m_nContentLength + 1;
+    if (nNeeded <= m_nCapacity || m_nUsed >= nNeeded)
+        return;
+    auto pNew = NewBuffer(nNeeded);
+    if (!pNew)
+        return;
+    if (m_nUsed > 0)
+        std::memcpy(pNew.get(), m_pBuffer.get(), static_cast<size_t>(m_nUsed));
+    m_pBuffer = std::move(pNew);
+    m_nCapacity = nNeeded;
 }
 
 void CWebObject::FreeBuffer() {
@@ -67,8 +89,10 @@ void CWebObject::OnData(const char* pData, int nLength) {
             ParseResponseHeaders();
             if (!self || m_nStartCount != nStarts)
                 return;
-            if (m_bHeaderComplete)
+            if (m_bHeaderComplete) {
                 AddReceived(m_nUsed - m_nBodyOffset);
+                ReserveForBody();
+            }
         }
         if (m_pElement)
             m_pElement->OnDataArrived();

@@ -169,6 +169,9 @@ void ProcessSentMessages(CThreadQueue& queue) {
     }
 }
 
+// Messages taken between two looks at the clock while the user-interface thread drains its queue.
+const unsigned CLOCK_EVERY = 32;
+
 void DrainUiQueue(const std::shared_ptr<CThreadQueue>& pQueue) {
     CThreadQueue& queue = *pQueue;
     {
@@ -183,29 +186,31 @@ void DrainUiQueue(const std::shared_ptr<CThreadQueue>& pQueue) {
     // Qt's own events, as they come before input and painting in Windows, and a stream of them (a socket
     // that reports data again after every receive) is taken without a trip through the event loop per
     // message; a handler that posts again still lets Qt's own events run every few milliseconds.
+    // The clock and the timers are looked at once every few messages: a stream of notifications costs
+    // one lock per message and no more.
     const Clock::time_point stop = Clock::now() + std::chrono::milliseconds(4);
-    for (bool bMore = true; bMore;) {
-        size_t nBatch;
+    for (unsigned nTaken = 0;; ++nTaken) {
+        MSG msg;
+        bool bSent = false;
         {
             std::lock_guard lock(queue.m_mutex);
-            GenerateTimerMessagesLocked(queue, Clock::now());
-            nBatch = queue.m_posted.size();
-        }
-        for (size_t i = 0; i < nBatch; ++i) {
-            MSG msg;
-            {
-                std::lock_guard lock(queue.m_mutex);
-                if (queue.m_posted.empty())
+            if (nTaken % CLOCK_EVERY == 0) {
+                const Clock::time_point now = Clock::now();
+                if (nTaken > 0 && now >= stop)
                     break;
-                msg = queue.m_posted.front();
-                queue.m_posted.pop_front();
-                NoteTimerRetrievedLocked(queue, msg);
+                GenerateTimerMessagesLocked(queue, now);
             }
-            DispatchMessage(&msg);
-            ProcessSentMessages(queue);
+            if (queue.m_posted.empty() || queue.m_nGetMessageDepth != 0)
+                break;
+            msg = queue.m_posted.front();
+            queue.m_posted.pop_front();
+            NoteTimerRetrievedLocked(queue, msg);
+            bSent = !queue.m_sent.empty();
         }
-        std::lock_guard lock(queue.m_mutex);
-        bMore = nBatch > 0 && !queue.m_posted.empty() && queue.m_nGetMessageDepth == 0 && Clock::now() < stop;
+        // Messages sent from other threads are answered before the next posted one.
+        if (bSent)
+            ProcessSentMessages(queue);
+        DispatchMessage(&msg);
     }
     bool bQuit = false;
     int nCode = 0;

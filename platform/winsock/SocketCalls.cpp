@@ -72,6 +72,12 @@ int Select(SOCKET s, HWND hWnd, UINT nMsg, long lEvents) {
     pRec->bReadBlocked = false;
     pRec->bAcceptArmed = true;
     pRec->bWriteWanted = (lEvents & FD_WRITE) != 0;
+    // Bytes already in the socket's own buffer are not seen by the readiness thread.
+    if ((lEvents & FD_READ) && BufferedLocked(*pRec) > 0) {
+        pRec->bReadArmed = false;
+        pRec->bReadBlocked = true;
+        PostLocked(*pRec, s, FD_READ, 0);
+    }
     WakeLocked(table);
     return 0;
 }
@@ -295,16 +301,41 @@ int ReceiveFrom(SOCKET s, void* pBuf, int nLen, int nFlags, SOCKADDR* pFrom, int
         }
     }
     SettleConnectLocked(*pRec, s);
-    if (!pRec->bConnected)
+    if (!pRec->bConnected && BufferedLocked(*pRec) == 0)
         return Fail(pRec->bConnecting ? WSAEWOULDBLOCK : WSAENOTCONN);
-    const ssize_t n = recv(pRec->nFd, pBuf, static_cast<size_t>(nLen), nFlags | MSG_DONTWAIT);
-    if (n < 0)
-        return FailErrno();
+    int n = 0;
+    if (nFlags & MSG_PEEK) {
+        if (BufferedLocked(*pRec) > 0) {
+            n = std::min(nLen, BufferedLocked(*pRec));
+            std::memcpy(pBuf, pRec->pReceiveBuffer.get() + pRec->nReceiveStart, static_cast<size_t>(n));
+        } else {
+            const ssize_t nPeeked = recv(pRec->nFd, pBuf, static_cast<size_t>(nLen), nFlags | MSG_DONTWAIT);
+            if (nPeeked < 0)
+                return FailErrno();
+            n = static_cast<int>(nPeeked);
+        }
+    } else {
+        if (BufferedLocked(*pRec) == 0 && nLen > 0) {
+            // One large read serves many small receives.
+            if (!pRec->pReceiveBuffer)
+                pRec->pReceiveBuffer = std::shared_ptr<char[]>(new char[SOCKET_RECEIVE_BUFFER]);
+            const ssize_t nRead =
+                recv(pRec->nFd, pRec->pReceiveBuffer.get(), SOCKET_RECEIVE_BUFFER, nFlags | MSG_DONTWAIT);
+            if (nRead < 0)
+                return FailErrno();
+            pRec->nReceiveStart = 0;
+            pRec->nReceiveEnd = static_cast<int>(nRead);
+        }
+        n = std::min(nLen, BufferedLocked(*pRec));
+        if (n > 0)
+            std::memcpy(pBuf, pRec->pReceiveBuffer.get() + pRec->nReceiveStart, static_cast<size_t>(n));
+        pRec->nReceiveStart += n;
+    }
     // A receive that leaves data behind posts the next FD_READ at once, as Winsock does, instead of
     // waiting for the readiness thread to see the same data again.
     if (n > 0 && !(nFlags & MSG_PEEK) && (pRec->lEvents & FD_READ) && pRec->bReadArmed) {
-        int nWaiting = 0;
-        if (ioctl(pRec->nFd, FIONREAD, &nWaiting) == 0 && nWaiting > 0) {
+        int nWaiting = BufferedLocked(*pRec);
+        if (nWaiting > 0 || (ioctl(pRec->nFd, FIONREAD, &nWaiting) == 0 && nWaiting > 0)) {
             pRec->bReadArmed = false;
             pRec->bReadBlocked = true;
             PostLocked(*pRec, s, FD_READ, 0);
@@ -318,7 +349,7 @@ int ReceiveFrom(SOCKET s, void* pBuf, int nLen, int nFlags, SOCKADDR* pFrom, int
             std::memcpy(pFrom, &from, static_cast<size_t>(nCopy));
         *pnFromLen = sizeof(from);
     }
-    return static_cast<int>(n);
+    return n;
 }
 
 int Receive(SOCKET s, void* pBuf, int nLen, int nFlags) {
@@ -418,7 +449,7 @@ int IoControl(SOCKET s, long nCommand, DWORD* pArgument) {
         int nAvail = 0;
         if (ioctl(pRec->nFd, FIONREAD, &nAvail) != 0)
             return FailErrno();
-        *pArgument = static_cast<DWORD>(nAvail);
+        *pArgument = static_cast<DWORD>(nAvail + BufferedLocked(*pRec));
         return 0;
     }
     if (nCommand == static_cast<long>(FIONBIO))

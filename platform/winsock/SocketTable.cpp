@@ -100,7 +100,7 @@ void HandleReadableLocked(CSocketRecord& rec, SOCKET s) {
         PostLocked(rec, s, FD_READ, 0);
         return;
     }
-    ssize_t n = recv(rec.nFd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    ssize_t n = BufferedLocked(rec) > 0 ? 1 : recv(rec.nFd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
     if (n > 0) {
         // Data first; the close, if any, is seen once the data has been read.
         rec.bReadBlocked = true;

@@ -5,6 +5,8 @@
 #include "platform/kernel/HandleTable.h"
 #include "platform/winsock/WinSock.h"
 
+#include <memory>
+
 namespace orvsock {
 
 // Every function returns what its Winsock counterpart returns (0, a count, or SOCKET_ERROR /
@@ -50,7 +52,20 @@ struct CSocketRecord {
     bool bCloseDone = false; // the peer's close (or a reset) was seen; the stream is finished
     bool bHasPeer = false;   // datagram socket: the peer that Connect recorded
     sockaddr_in peer{};
+    // A stream's own receive buffer, refilled by large reads, so that a small Receive is a copy, as the
+    // system's buffer makes it on Winsock. Bytes nStart to nEnd wait to be received.
+    std::shared_ptr<char[]> pReceiveBuffer; // shared only with copies of a record that has none yet
+    int nReceiveStart = 0;
+    int nReceiveEnd = 0;
 };
+
+// The size of a stream socket's receive buffer.
+enum { SOCKET_RECEIVE_BUFFER = 256 * 1024 };
+
+// Bytes that wait in the socket's own receive buffer.
+inline int BufferedLocked(const CSocketRecord& rec) {
+    return rec.nReceiveEnd - rec.nReceiveStart;
+}
 
 // A socket's handle is its generation: handles are never reused, so one that names a closed socket
 // never names the next socket on the same descriptor.

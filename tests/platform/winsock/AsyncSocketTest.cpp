@@ -184,6 +184,65 @@ TEST_F(AsyncSocketTest, ReadIsNotReArmedUntilReceive) {
     EXPECT_EQ(0, sock.Count(FD_CLOSE));
 }
 
+// Small receives of a reply larger than the socket's own buffer: every byte in order, one FD_READ per
+// receive, one FD_CLOSE after the last byte, whatever the receive size.
+TEST_F(AsyncSocketTest, SmallReceivesOfALargeReplyGetEveryByteThenOneClose) {
+    const int nTotal = 300 * 1024 + 17;
+    std::string strSent(static_cast<size_t>(nTotal), '\0');
+    for (int i = 0; i < nTotal; ++i)
+        strSent[static_cast<size_t>(i)] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    for (int nReadSize : {7, 1000, 1024}) {
+        SCOPED_TRACE(nReadSize);
+        CTestListener listener;
+        CRecordingSocket sock;
+        const int nServer = ConnectTo(listener, sock);
+        ASSERT_GE(nServer, 0);
+        sock.m_nReadSize = nReadSize;
+        for (size_t nDone = 0; nDone < strSent.size();) {
+            const ssize_t n = write(nServer, strSent.data() + nDone, strSent.size() - nDone);
+            ASSERT_GT(n, 0);
+            nDone += static_cast<size_t>(n);
+        }
+        shutdown(nServer, SHUT_WR);
+        ASSERT_TRUE(PumpUntil([&] { return sock.Count(FD_CLOSE) == 1; }, 60000));
+        PumpQuiet();
+        EXPECT_EQ(strSent.size(), sock.m_strReceived.size());
+        EXPECT_TRUE(strSent == sock.m_strReceived);
+        EXPECT_EQ(1, sock.Count(FD_CLOSE));
+        EXPECT_EQ(sock.m_events.back(), std::make_pair(FD_CLOSE, 0)) << "the close comes after the data";
+        EXPECT_EQ((nTotal + nReadSize - 1) / nReadSize, sock.Count(FD_READ));
+    }
+}
+
+// What waits in the socket's own buffer counts for a peek, for FIONREAD and for a new selection.
+TEST_F(AsyncSocketTest, BufferedBytesArePeekedCountedAndReportedAgain) {
+    CTestListener listener;
+    CRecordingSocket sock;
+    const int nServer = ConnectTo(listener, sock);
+    ASSERT_GE(nServer, 0);
+    ASSERT_EQ(10, write(nServer, "0123456789", 10));
+    ASSERT_TRUE(PumpUntil([&] { return sock.Count(FD_READ) == 1; }));
+
+    char buf[16] = {};
+    ASSERT_EQ(3, sock.Receive(buf, 3));
+    EXPECT_EQ("012", std::string(buf, 3));
+    DWORD nWaiting = 0;
+    ASSERT_TRUE(sock.IOCtl(FIONREAD, &nWaiting));
+    EXPECT_EQ(7u, nWaiting);
+    ASSERT_EQ(4, sock.Receive(buf, 4, MSG_PEEK));
+    EXPECT_EQ("3456", std::string(buf, 4));
+    ASSERT_EQ(4, sock.Receive(buf, 4));
+    EXPECT_EQ("3456", std::string(buf, 4));
+
+    // A new selection reports the bytes still waiting, as the system's buffer would.
+    PumpQuiet();
+    const int nBefore = sock.Count(FD_READ);
+    ASSERT_TRUE(sock.AsyncSelect(FD_READ | FD_CLOSE));
+    ASSERT_TRUE(PumpUntil([&] { return sock.Count(FD_READ) > nBefore; }));
+    ASSERT_EQ(3, sock.Receive(buf, sizeof(buf)));
+    EXPECT_EQ("789", std::string(buf, 3));
+}
+
 TEST_F(AsyncSocketTest, WriteComesOncePerSelectAndIsPosted) {
     CRecordingSocket sock;
     ASSERT_TRUE(sock.Create(0, SOCK_DGRAM, FD_WRITE, "127.0.0.1"));
