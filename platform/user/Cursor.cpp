@@ -1,8 +1,11 @@
 // The mouse cursor position. Where the display cannot move the pointer, the last position set is kept.
 #include "platform/user/WinUser.h"
 
+#include "platform/user/Window_p.h"
+
 #include <QCursor>
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <mutex>
 
@@ -10,6 +13,25 @@ namespace {
 
 std::mutex g_mutex;
 POINT g_pos{0, 0};
+HCURSOR g_hCursor = nullptr;
+
+Qt::CursorShape ShapeOf(HCURSOR hCursor) {
+    switch (reinterpret_cast<uintptr_t>(hCursor)) {
+    case 32512:
+        return Qt::ArrowCursor;
+    case 32513:
+        return Qt::IBeamCursor;
+    case 32514:
+        return Qt::WaitCursor;
+    case 32515:
+        return Qt::CrossCursor;
+    case 32516:
+        return Qt::UpArrowCursor;
+    default:
+        // A program's own cursor: the pointing hand is the one the programs have.
+        return Qt::PointingHandCursor;
+    }
+}
 
 bool DisplayMovesPointer() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -53,4 +75,26 @@ BOOL GetCursorPos(LPPOINT lpPoint) {
     std::lock_guard lock(g_mutex);
     *lpPoint = g_pos;
     return TRUE;
+}
+
+HCURSOR SetCursor(HCURSOR hCursor) {
+    HCURSOR hOld = nullptr;
+    {
+        std::lock_guard lock(g_mutex);
+        hOld = g_hCursor;
+        g_hCursor = hCursor;
+    }
+    // The shape goes to the window that the mouse last spoke to, as the system's cursor is the one over it.
+    if (QWidget* pWidget = orvwin::ClientWidgetOf(WidgetFromHwnd(orvwin::LastMouseWindow()))) {
+        if (hCursor)
+            pWidget->setCursor(ShapeOf(hCursor));
+        else
+            pWidget->setCursor(Qt::BlankCursor);
+    }
+    return hOld;
+}
+
+HCURSOR GetCursor() {
+    std::lock_guard lock(g_mutex);
+    return g_hCursor;
 }

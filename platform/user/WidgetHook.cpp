@@ -3,6 +3,7 @@
 
 #include "platform/qtbase/QtText.h"
 #include "platform/user/KeyState.h"
+#include "platform/user/Window_p.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <cctype>
 #include <vector>
@@ -165,12 +167,25 @@ protected:
         case QEvent::MouseMove: {
             auto* pMouse = static_cast<QMouseEvent*>(pEvent);
             NoteModifiers(pMouse->modifiers());
+            NoteMouseWindow(hWnd);
             QPoint p = pMouse->position().toPoint();
             if (QWidget* pClient = ClientWidgetFromHwnd(hWnd); pClient && pClient != pWidget)
                 p = pClient->mapFrom(pWidget, p);
             SendFromQt(hWnd, MouseMessage(pEvent->type(), pMouse->button()),
                        KeyFlags(pMouse->modifiers(), pMouse->buttons() | pMouse->button()),
                        MAKELPARAM(p.x(), p.y()), &bDefault);
+            return !bDefault;
+        }
+        case QEvent::Wheel: {
+            auto* pWheel = static_cast<QWheelEvent*>(pEvent);
+            NoteModifiers(pWheel->modifiers());
+            const int nDelta = pWheel->angleDelta().y();
+            if (nDelta == 0)
+                return false;
+            const QPoint p = pWheel->globalPosition().toPoint();
+            const WPARAM wParam = MAKEWPARAM(KeyFlags(pWheel->modifiers(), pWheel->buttons()),
+                                             static_cast<WORD>(static_cast<short>(nDelta)));
+            SendFromQt(hWnd, WM_MOUSEWHEEL, wParam, MAKELPARAM(p.x(), p.y()), &bDefault);
             return !bDefault;
         }
         case QEvent::KeyPress:
@@ -218,6 +233,8 @@ protected:
         }
     }
 };
+
+HWND g_hWndLastMouse = nullptr;
 
 CWidgetHook* Hook() {
     static QPointer<CWidgetHook> s_pHook;
@@ -302,6 +319,14 @@ BOOL orvwin::AfxDeliverKeyToWidget(HWND hWnd, UINT nMsg, WPARAM wParam) {
 }
 
 namespace orvwin {
+
+HWND LastMouseWindow() {
+    return g_hWndLastMouse;
+}
+
+void NoteMouseWindow(HWND hWnd) {
+    g_hWndLastMouse = hWnd;
+}
 
 void HookWidget(QWidget* pWidget, HWND hWnd) {
     pWidget->setProperty("orvanta.hwnd", QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(hWnd)));

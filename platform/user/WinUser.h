@@ -514,3 +514,6 @@ BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, LPVOID pvParam, UINT fWin
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
 BOOL SetCursorPos(int X, int Y);
 BOOL GetCursorPos(LPPOINT lpPoint);
+// The cursor shape over the window that last had a mouse message; returns the previous cursor.
+HCURSOR SetCursor(HCURSOR hCursor);
+HCURSOR GetCursor();

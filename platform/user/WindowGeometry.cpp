@@ -32,8 +32,11 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
     if (!pRecord || !lpRect)
         return FALSE;
     *lpRect = RECT{0, 0, 0, 0};
-    if (QWidget* pClient = ClientWidgetFromHwnd(hWnd))
-        *lpRect = RECT{0, 0, pClient->width(), pClient->height()};
+    if (QWidget* pClient = ClientWidgetFromHwnd(hWnd)) {
+        int cxBar = 0, cyBar = 0;
+        ScrollBarInsets(pClient, cxBar, cyBar);
+        *lpRect = RECT{0, 0, std::max(0, pClient->width() - cxBar), std::max(0, pClient->height() - cyBar)};
+    }
     return TRUE;
 }
 

@@ -23,5 +23,10 @@ QWidget* LiveWidget(const PWINDOW& pRecord);
 void ApplyText(const PWINDOW& pRecord);
 // The window's text as ApplyText placed it.
 CString ReadText(const PWINDOW& pRecord);
+// The widths of the vertical and the horizontal scroll bar that the window shows (0 for none).
+void ScrollBarInsets(QWidget* pClient, int& cx, int& cy);
+// The window that the last mouse message from the display went to (user-interface thread).
+HWND LastMouseWindow();
+void NoteMouseWindow(HWND hWnd);
 
 } // namespace orvwin
