@@ -10,6 +10,7 @@
 #include "framework/OleBase/UrlSplitter.h"
 #include "platform/classlib/Archive.h"
 #include "platform/docview/FrameWnd.h"
+#include "platform/docview/ScrollView.h"
 #include "platform/docview/View.h"
 #include "platform/docview/WinApp.h"
 #include "platform/suitelibs/ComboBar.h"
@@ -54,6 +55,24 @@ IMPLEMENT_DYNCREATE(CWebDoc, COleBaseDoc)
 
 BEGIN_MESSAGE_MAP(CWebDoc, COleBaseDoc)
 ON_COMMAND(ID_FILE_NEW, OnFileNew)
+ON_COMMAND(ID_PAGE_CLOSE, OnPageClose)
+ON_UPDATE_COMMAND_UI(ID_PAGE_CLOSE, OnUpdatePageCommand)
+ON_COMMAND(ID_PAGE_REFRESH, OnRefresh)
+ON_UPDATE_COMMAND_UI(ID_PAGE_REFRESH, OnUpdatePageCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdatePageCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdatePageCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdatePageCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, OnUpdatePageCommand)
+ON_COMMAND(ID_VIEW_OPTIONS, OnOptions)
+ON_COMMAND(ID_PAGE_SOURCE, OnViewSource)
+ON_UPDATE_COMMAND_UI(ID_PAGE_SOURCE, OnUpdateCurrentPageCommand)
+ON_COMMAND(ID_PAGE_PROPERTIES, OnProperties)
+ON_UPDATE_COMMAND_UI(ID_PAGE_PROPERTIES, OnUpdateCurrentPageCommand)
+ON_COMMAND(ID_FILE_SAVE_TO, OnFileSaveTo)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_TO, OnUpdatePageCommand)
+ON_COMMAND(ID_FILE_SEND_MAIL, OnFileSendMail)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
 ON_COMMAND(ID_NEXT_PAGE, OnNextPage)
 ON_UPDATE_COMMAND_UI(ID_NEXT_PAGE, OnUpdateNextPage)
 ON_COMMAND(ID_PREVIOUS_PAGE, OnPreviousPage)
@@ -82,8 +101,11 @@ void CWebDoc::SetURLText(const char* pszText) {
 }
 
 void CWebDoc::RetireObject(CWebObjectPtr pObject) {
-    if (pObject)
-        m_retired.push_back(std::move(pObject));
+    if (!pObject)
+        return;
+    // Its retrieval ends now, so nothing of it reaches the document again before it is deleted.
+    pObject->EndRetrieval();
+    m_retired.push_back(std::move(pObject));
 }
 
 void CWebDoc::RedrawFirstView() {
@@ -312,13 +334,23 @@ void CWebDoc::OpenURL(std::unique_ptr<CUrl> pUrl, BOOL bPost, CString strPostBod
             ActivatePendingPage();
         return;
     }
-    // Other schemes are shown by another program's document in place, which this build does not have:
-    // the page objects go and the document is left without a page.
+    // Every other scheme: another program's document shown in place.
     RetireObject(std::move(m_pPending));
     RetireObject(std::move(m_pCurrent));
-    FreeURLText();
     UpdateHistoryTitle();
     RedrawFirstView();
+    SetFirstViewScrollSizesToNone();
+    OpenOtherScheme(pUrl.get());
+    SetFirstViewScrollSizesToNone();
+    // No document of another program is shown in place in this build, so the document has no URL.
+    FreeURLText();
+    UpdateHistoryTitle();
+}
+
+void CWebDoc::SetFirstViewScrollSizesToNone() {
+    POSITION pos = GetFirstViewPosition();
+    if (auto* pView = dynamic_cast<CScrollView*>(pos ? GetNextView(pos) : nullptr))
+        pView->SetScrollSizes(MM_TEXT, CSize(0, 0));
 }
 
 void CWebDoc::ActivatePendingPage() {
@@ -470,9 +502,8 @@ int CWebDoc::OnUrlEntered(const CString& strText, int /*nIndex*/) {
 
 // --- commands ---
 
-CString CWebDoc::AskForURL(CWnd* /*pOwner*/) {
-    // The New Page dialog is not part of this build; nothing is asked.
-    return CString();
+CString CWebDoc::AskForURL(CWnd* pOwner) {
+    return ShowNewPageDialog(pOwner);
 }
 
 void CWebDoc::OnFileNew() {
@@ -524,4 +555,77 @@ void CWebDoc::OnUpdatePreviousPage(CCmdUI* pCmdUI) {
 void CWebDoc::OnFocusURL() {
     if (CComboBar* pCombo = WebApp()->GetComboBar())
         pCombo->SetFocus();
+}
+
+void CWebDoc::OnUpdatePageCommand(CCmdUI* pCmdUI) {
+    // No document of another program is shown in place in this build: only a current page counts.
+    pCmdUI->Enable(m_pCurrent != nullptr);
+}
+
+void CWebDoc::OnUpdateCurrentPageCommand(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_pCurrent != nullptr);
+}
+
+void CWebDoc::OnPageClose() {
+    if (!SaveModified())
+        return;
+    RetireObject(std::move(m_pPending));
+    RetireObject(std::move(m_pCurrent));
+    FreeURLText();
+    OnNewDocument();
+    UpdateHistoryTitle();
+    SetModified(DOC_UNMODIFIED);
+    POSITION pos = GetFirstViewPosition();
+    if (auto* pView = dynamic_cast<CScrollView*>(pos ? GetNextView(pos) : nullptr)) {
+        ::EnableScrollBar(pView->GetSafeHwnd(), SB_VERT, ESB_DISABLE_BOTH);
+        pView->ScrollToPosition(CPoint(0, 0));
+        pView->Invalidate(TRUE);
+    }
+}
+
+void CWebDoc::OnRefresh() {
+    if (!m_pCurrent)
+        return;
+    if (CPageElement* pElement = m_pCurrent->m_pElement.get())
+        pElement->UncacheEmbedded();
+    // The disk cache that would forget the page is not part of this build.
+    CUrl* pCurrentUrl = m_pCurrent->GetUrl();
+    auto pUrl = std::make_unique<CUrl>(pCurrentUrl && pCurrentUrl->GetText() ? pCurrentUrl->GetText() : "");
+    RetireObject(std::move(m_pCurrent));
+    if (!pUrl->IsValid())
+        return;
+    OpenURL(std::move(pUrl), FALSE, CString());
+}
+
+void CWebDoc::OnOptions() {
+    ShowOptions();
+}
+
+void CWebDoc::OnViewSource() {
+    if (m_pCurrent)
+        ShowPageSource();
+}
+
+void CWebDoc::OnProperties() {
+    if (m_pCurrent)
+        ShowProperties();
+}
+
+void CWebDoc::OnFileSaveTo() {
+    SaveToAddressBook();
+}
+
+void CWebDoc::OnFileSendMail() {
+    SendPage();
+}
+
+void CWebDoc::OnEditCopy() {
+    CPageElement* pElement = m_pCurrent ? m_pCurrent->m_pElement.get() : nullptr;
+    if (pElement && pElement->HasSelection())
+        pElement->CopySelection();
+}
+
+void CWebDoc::OnUpdateEditCopy(CCmdUI* pCmdUI) {
+    CPageElement* pElement = m_pCurrent ? m_pCurrent->m_pElement.get() : nullptr;
+    pCmdUI->Enable(pElement && pElement->HasSelection());
 }

@@ -73,8 +73,29 @@ public:
     int GetPagePos() const { return m_nPagePos; }
     CString GetPageListEntry(int nIndex) const { return m_pageList[nIndex]; }
 
+    // What the document hands to parts of the browser that are not built yet (WebDocPending.cpp): each
+    // says that it is not available yet.
+    void OpenOtherScheme(CUrl* pUrl);
+    CString ShowNewPageDialog(CWnd* pOwner);
+    void ShowOptions();
+    void ShowPageSource();
+    void ShowProperties();
+    void SaveToAddressBook();
+    void SendPage();
+
 protected:
     afx_msg void OnFileNew();
+    afx_msg void OnPageClose();
+    afx_msg void OnUpdatePageCommand(CCmdUI* pCmdUI);
+    afx_msg void OnRefresh();
+    afx_msg void OnOptions();
+    afx_msg void OnViewSource();
+    afx_msg void OnUpdateCurrentPageCommand(CCmdUI* pCmdUI);
+    afx_msg void OnProperties();
+    afx_msg void OnFileSaveTo();
+    afx_msg void OnFileSendMail();
+    afx_msg void OnEditCopy();
+    afx_msg void OnUpdateEditCopy(CCmdUI* pCmdUI);
     afx_msg void OnNextPage();
     afx_msg void OnUpdateNextPage(CCmdUI* pCmdUI);
     afx_msg void OnPreviousPage();
@@ -92,6 +113,7 @@ protected:
     // web objects end themselves from inside their own handlers.
     void RetireObject(CWebObjectPtr pObject);
     void RedrawFirstView();
+    void SetFirstViewScrollSizesToNone();
 
 public:
     std::unique_ptr<std::string> m_pszURL; // the document's URL text, owned; HasURL while set

@@ -172,6 +172,14 @@ void CWebObject::Stop() {
     SetState(STATE_DISCONNECTED);
 }
 
+void CWebObject::EndRetrieval() {
+    Close();
+    m_bClosed = TRUE;
+    m_bEnded = TRUE;
+    if (m_pElement)
+        m_pElement->Stop();
+}
+
 void CWebObject::Reset() {
     DeleteTransferDlg();
     m_pElement.reset();

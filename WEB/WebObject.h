@@ -78,6 +78,9 @@ public:
 
     void StartRetrieval(std::unique_ptr<CUrl> pUrl, int nKind);
     void Stop();
+    // The object has left the document: its socket closes and its items stop, without a word to the
+    // status bar.
+    void EndRetrieval();
     void Reset();
 
     CString GetTitle();

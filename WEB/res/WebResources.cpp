@@ -24,6 +24,9 @@ const ORV_MENUITEM g_mainMenu[] = {
     {MF_STRING, ID_FILE_SAVE_AS, "Save &As..."},
     {MF_STRING, ID_FILE_SAVE_TO, "Save To &Tessaly\tCtrl+G"},
     {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_PAGE_SAVE_TO_DISK, "Save Page To &Disk..."},
+    {MF_STRING, ID_PAGE_LOAD_FROM_DISK, "&Load Page From Disk..."},
+    {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, ID_FILE_PRINT, "&Print...\tCtrl+P"},
     {MF_STRING, ID_FILE_PRINT_PREVIEW, "Print Pre&view"},
     {MF_STRING, ID_FILE_PRINT_SETUP, "P&rint Setup..."},
@@ -89,7 +92,7 @@ const ACCEL g_mainAccels[] = {
     {FVIRTKEY | FCONTROL, 'P', ID_FILE_PRINT}, {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
     {FVIRTKEY | FCONTROL, 'F', ID_EDIT_FIND},  {FVIRTKEY, VK_F3, ID_EDIT_FIND_NEXT},
     {FVIRTKEY, VK_F5, ID_PAGE_REFRESH},        {FVIRTKEY | FALT, VK_RETURN, ID_PAGE_PROPERTIES},
-    {FVIRTKEY | FALT, 'U', ID_FOCUS_URL},
+    {FVIRTKEY | FALT, 'U', ID_FOCUS_URL},      {FVIRTKEY, VK_ESCAPE, ID_PAGE_STOP},
 };
 
 const ACCEL g_inPlaceAccels[] = {

@@ -71,6 +71,8 @@ void CView::OnPaint() {
         return;
     CDC dc;
     dc.Attach(CreatePainterDC(&painter));
+    // The background first, as BeginPaint has it erased.
+    SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
     OnDraw(&dc);
     dc.DeleteDC();
 }

@@ -98,3 +98,21 @@ HCURSOR GetCursor() {
     std::lock_guard lock(g_mutex);
     return g_hCursor;
 }
+
+HWND SetCapture(HWND hWnd) {
+    HWND hOld = GetCapture();
+    if (QWidget* pWidget = WidgetFromHwnd(hWnd))
+        pWidget->grabMouse();
+    return hOld;
+}
+
+HWND GetCapture() {
+    QWidget* pGrabber = QWidget::mouseGrabber();
+    return pGrabber ? HwndFromWidget(pGrabber) : nullptr;
+}
+
+BOOL ReleaseCapture() {
+    if (QWidget* pGrabber = QWidget::mouseGrabber())
+        pGrabber->releaseMouse();
+    return TRUE;
+}

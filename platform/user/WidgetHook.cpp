@@ -93,6 +93,8 @@ UINT VirtualKey(int nKey) {
         return 0x2D;
     case Qt::Key_Delete:
         return 0x2E;
+    case Qt::Key_Menu:
+        return 0x5D;
     default:
         return 0;
     }
@@ -263,10 +265,10 @@ int QtKeyFromVirtual(UINT nVirtual) {
             pKeys->push_back(k);
         for (int k = Qt::Key_F1; k <= Qt::Key_F24; ++k)
             pKeys->push_back(k);
-        for (int k :
-             {Qt::Key_Backspace, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt,
-              Qt::Key_Escape, Qt::Key_Space, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home,
-              Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Insert, Qt::Key_Delete})
+        for (int k : {Qt::Key_Backspace, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Shift, Qt::Key_Control,
+                      Qt::Key_Alt, Qt::Key_Escape, Qt::Key_Space, Qt::Key_PageUp, Qt::Key_PageDown,
+                      Qt::Key_End, Qt::Key_Home, Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down,
+                      Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Menu})
             pKeys->push_back(k);
         return pKeys;
     }();

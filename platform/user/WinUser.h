@@ -21,9 +21,15 @@
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
+#define WM_QUERYNEWPALETTE 0x030F
+#define WM_PALETTECHANGED 0x0311
 #define WM_SHOWWINDOW 0x0018
 #define WM_WININICHANGE 0x001A
 #define WM_SETCURSOR 0x0020
+// WM_SETCURSOR hit-test code: the client area.
+#ifndef HTCLIENT
+#define HTCLIENT 1
+#endif
 #define WM_MOUSEACTIVATE 0x0021
 #define WM_GETMINMAXINFO 0x0024
 #define WM_DRAWITEM 0x002B
@@ -118,6 +124,9 @@
 #endif
 #ifndef VK_SPACE
 #define VK_SPACE 0x20
+#endif
+#ifndef VK_APPS
+#define VK_APPS 0x5D
 #endif
 #ifndef VK_PRIOR
 #define VK_PRIOR 0x21
@@ -517,3 +526,7 @@ BOOL GetCursorPos(LPPOINT lpPoint);
 // The cursor shape over the window that last had a mouse message; returns the previous cursor.
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
+// The mouse goes to the window until ReleaseCapture; returns the window that had it.
+HWND SetCapture(HWND hWnd);
+HWND GetCapture();
+BOOL ReleaseCapture();

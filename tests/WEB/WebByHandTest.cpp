@@ -161,9 +161,10 @@ TEST_P(WebMenuKeysTest, RunsTheItem) {
 INSTANTIATE_TEST_SUITE_P(
     Menus, WebMenuKeysTest,
     ::testing::Values(
-        MenuCase{"FileByLetter", {}, {"alt+f", "a"}, Effect::boxLine, "SaveFile\tSave As"},
+        // Save As needs a page to save.
+        MenuCase{"FileByLetter", {"/a.html"}, {"alt+f", "a"}, Effect::boxLine, "SaveFile\tSave As"},
         MenuCase{"FileByArrows",
-                 {},
+                 {"/a.html"},
                  {"alt+f", "Down", "Down", "Down", "Return"},
                  Effect::boxLine,
                  "SaveFile\tSave As"},

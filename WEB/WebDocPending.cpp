@@ -1,0 +1,44 @@
+// CWebDoc: what the document hands to parts of the browser that are not built yet. Each says so in a
+// message box; the part that comes replaces its function here.
+#include "WEB/WebDoc.h"
+
+#include "WEB/Url.h"
+#include "platform/user/MessageBox.h"
+
+namespace {
+
+void NotAvailable(const CString& strWhat) {
+    AfxMessageBox(strWhat + " is not available yet.", MB_OK | MB_ICONINFORMATION);
+}
+
+} // namespace
+
+void CWebDoc::OpenOtherScheme(CUrl* pUrl) {
+    CString strScheme = pUrl && pUrl->GetScheme() ? pUrl->GetScheme() : "";
+    NotAvailable("Showing \"" + strScheme + "\" pages");
+}
+
+CString CWebDoc::ShowNewPageDialog(CWnd* /*pOwner*/) {
+    NotAvailable("The New Page dialog");
+    return CString();
+}
+
+void CWebDoc::ShowOptions() {
+    NotAvailable("The Options sheet");
+}
+
+void CWebDoc::ShowPageSource() {
+    NotAvailable("Page Source");
+}
+
+void CWebDoc::ShowProperties() {
+    NotAvailable("Page Properties");
+}
+
+void CWebDoc::SaveToAddressBook() {
+    NotAvailable("Save To Tessaly");
+}
+
+void CWebDoc::SendPage() {
+    NotAvailable("Send");
+}
