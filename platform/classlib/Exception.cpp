@@ -10,6 +10,7 @@
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
 IMPLEMENT_DYNAMIC(CNotSupportedException, CException)
+IMPLEMENT_DYNAMIC(CUserException, CException)
 IMPLEMENT_DYNAMIC(CFileException, CException)
 IMPLEMENT_DYNAMIC(CArchiveException, CException)
 
@@ -154,6 +155,10 @@ void AfxThrowMemoryException() {
 
 void AfxThrowNotSupportedException() {
     throw CNotSupportedException();
+}
+
+void AfxThrowUserException() {
+    throw CUserException();
 }
 
 void AfxThrowFileException(int cause, LONG lOsError, LPCSTR lpszFileName) {

@@ -21,6 +21,10 @@ public:
 
     // A text that describes the failure, cut to nMaxError - 1 characters; FALSE when there is none.
     virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const;
+    // Tells the user: a message box (AfxMessageBox, of type nType) with the failure's text, or with the
+    // class library's text nMessageID when the failure has none (an unexpected-error text for 0).
+    // Returns the box's answer. Defined with the message boxes (platform/user/ExceptionReport.cpp).
+    virtual int ReportError(UINT nType = 0 /* MB_OK */, UINT nMessageID = 0) const;
     const char* what() const noexcept override;
 
 protected:
@@ -41,6 +45,11 @@ class CNotSupportedException : public CException {
     DECLARE_DYNAMIC(CNotSupportedException)
 protected:
     CString Describe() const override;
+};
+
+// Thrown after the user was told what is wrong (CDataExchange::Fail); whoever catches it tells no more.
+class CUserException : public CException {
+    DECLARE_DYNAMIC(CUserException)
 };
 
 class CFileException : public CException {
@@ -108,5 +117,6 @@ protected:
 
 [[noreturn]] void AfxThrowMemoryException();
 [[noreturn]] void AfxThrowNotSupportedException();
+[[noreturn]] void AfxThrowUserException();
 [[noreturn]] void AfxThrowFileException(int cause, LONG lOsError = -1, LPCSTR lpszFileName = nullptr);
 [[noreturn]] void AfxThrowArchiveException(int cause, LPCSTR lpszArchiveName = nullptr);

@@ -21,6 +21,8 @@ CString AfxLoadStdString(UINT nID) {
         return "Save changes to %1?";
     case AFX_IDP_FAILED_TO_CREATE_DOC:
         return "Failed to create empty document.";
+    case AFX_IDP_INTERNAL_FAILURE:
+        return "An unexpected error occurred in the program.";
     case AFX_IDP_FAILED_INVALID_FORMAT:
         return "Unexpected file format.";
     case AFX_IDP_FAILED_INVALID_PATH:

@@ -9,12 +9,6 @@
 
 class CDialog;
 
-// Thrown by CDataExchange::Fail after the user was told what is wrong; UpdateData catches it.
-class CUserException : public CException {
-    DECLARE_DYNAMIC(CUserException)
-};
-[[noreturn]] void AfxThrowUserException();
-
 // One run of data exchange between a dialog's controls and its members.
 class CDataExchange {
 public:

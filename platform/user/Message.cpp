@@ -26,20 +26,55 @@ bool Matches(const MSG& msg, HWND hWnd, UINT nMin, UINT nMax) {
     return msg.message >= nMin && msg.message <= nMax;
 }
 
+// Answers the sender when it goes: also when the procedure threw, so no sender waits for ever.
+class CSentAnswer {
+public:
+    explicit CSentAnswer(const std::shared_ptr<CSentMessage>& pSent) : m_pSent(pSent) {}
+    ~CSentAnswer() {
+        std::lock_guard lock(m_pSent->pSender->m_mutex);
+        m_pSent->lResult = m_lResult;
+        m_pSent->bDone = true;
+        m_pSent->pSender->m_cv.notify_all();
+    }
+    CSentAnswer(const CSentAnswer&) = delete;
+    CSentAnswer& operator=(const CSentAnswer&) = delete;
+    LRESULT m_lResult = 0;
+
+private:
+    std::shared_ptr<CSentMessage> m_pSent;
+};
+
+// Counts a sent message being handled, for InSendMessage.
+class CInSendMessage {
+public:
+    explicit CInSendMessage(CThreadQueue& queue) : m_queue(queue) { ++m_queue.m_nInSendMessage; }
+    ~CInSendMessage() { --m_queue.m_nInSendMessage; }
+    CInSendMessage(const CInSendMessage&) = delete;
+    CInSendMessage& operator=(const CInSendMessage&) = delete;
+
+private:
+    CThreadQueue& m_queue;
+};
+
 // Answers one sent message on the window's own thread.
 void ProcessOneSent(CThreadQueue& queue, const std::shared_ptr<CSentMessage>& pSent) {
-    LRESULT lResult = 0;
+    CSentAnswer answer(pSent);
     PWINDOW pRecord = FindWindowRecord(pSent->hWnd);
     if (pRecord && pRecord->nThreadId == queue.m_nThreadId) {
-        ++queue.m_nInSendMessage;
-        lResult = CallWindowProcedure(pSent->hWnd, pSent->nMsg, pSent->wParam, pSent->lParam);
-        --queue.m_nInSendMessage;
+        CInSendMessage inSend(queue);
+        answer.m_lResult = CallWindowProcedure(pSent->hWnd, pSent->nMsg, pSent->wParam, pSent->lParam);
     }
-    std::lock_guard lock(pSent->pSender->m_mutex);
-    pSent->lResult = lResult;
-    pSent->bDone = true;
-    pSent->pSender->m_cv.notify_all();
 }
+
+// Marks the Qt event a message was made from while its procedure runs.
+class CQtDispatchScope {
+public:
+    CQtDispatchScope(HWND hWnd, UINT nMsg) { t_qtDispatch.push_back(CQtDispatch{hWnd, nMsg, false}); }
+    ~CQtDispatchScope() { t_qtDispatch.pop_back(); }
+    CQtDispatchScope(const CQtDispatchScope&) = delete;
+    CQtDispatchScope& operator=(const CQtDispatchScope&) = delete;
+    bool Default() const { return t_qtDispatch.back().bDefault; }
+};
 
 LRESULT SendToOtherThread(const PWINDOW& pRecord, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     std::shared_ptr<CThreadQueue> pTarget = pRecord->pQueue;
@@ -139,10 +174,9 @@ void WaitForQueue(CThreadQueue& queue) {
 namespace orvwin {
 
 LRESULT SendFromQt(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, bool* pbDefault) {
-    t_qtDispatch.push_back(CQtDispatch{hWnd, nMsg, false});
+    CQtDispatchScope dispatch(hWnd, nMsg);
     LRESULT lResult = CallWindowProcedure(hWnd, nMsg, wParam, lParam);
-    *pbDefault = t_qtDispatch.back().bDefault;
-    t_qtDispatch.pop_back();
+    *pbDefault = dispatch.Default();
     return lResult;
 }
 

@@ -99,6 +99,11 @@ QWidget* orvwin::LiveWidget(const PWINDOW& pRecord) {
     return pRecord && !pRecord->bWidgetGone ? pRecord->pWidget.data() : nullptr;
 }
 
+void orvwin::PostToUiThread(std::function<void()> fn) {
+    if (QCoreApplication* pApp = QCoreApplication::instance())
+        QMetaObject::invokeMethod(pApp, std::move(fn), Qt::QueuedConnection);
+}
+
 void orvwin::ApplyText(const PWINDOW& pRecord) {
     QWidget* pWidget = LiveWidget(pRecord);
     if (!pWidget)

@@ -7,6 +7,8 @@
 
 #include <QRect>
 
+#include <functional>
+
 class QWidget;
 
 namespace orvwin {
@@ -19,6 +21,8 @@ QWidget* ClientWidgetOf(QWidget* pWidget);
 PWINDOW Checked(HWND hWnd);
 // The record's widget while it exists; null for a worker thread's window and after the widget went.
 QWidget* LiveWidget(const PWINDOW& pRecord);
+// Runs fn on the user-interface thread after what is queued there now; from any thread.
+void PostToUiThread(std::function<void()> fn);
 // Texts go to a widget's "text" property where it has one (labels, buttons, edits), else its title.
 void ApplyText(const PWINDOW& pRecord);
 // The window's text as ApplyText placed it.

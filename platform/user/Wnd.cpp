@@ -2,9 +2,16 @@
 // default message handlers (the wrappers of the window functions are in WndWrappers.cpp).
 #include "platform/user/Wnd.h"
 
+#include "platform/classlib/Exception.h"
+#include "platform/classlib/StdIds.h"
 #include "platform/kernel/Trace.h"
 #include "platform/user/AppState.h"
+#include "platform/user/MessageBox.h"
 #include "platform/user/WindowTable.h"
+#include "platform/user/Window_p.h"
+
+#include <deque>
+#include <exception>
 
 #include <QApplication>
 #include <QScreen>
@@ -18,7 +25,34 @@ void AfxUnhookWindowCreate();
 namespace {
 
 // The message each AfxWndProc call on this thread is handling, for Default().
-thread_local std::vector<MSG> t_current;
+// A deque, so that what GetCurrentMessage handed out stays put while nested messages come and go.
+thread_local std::deque<MSG> t_current;
+
+// Keeps a message on the thread's list while its procedure runs, however the procedure ends.
+class CCurrentMessage {
+public:
+    explicit CCurrentMessage(const MSG& msg) { t_current.push_back(msg); }
+    ~CCurrentMessage() { t_current.pop_back(); }
+    CCurrentMessage(const CCurrentMessage&) = delete;
+    CCurrentMessage& operator=(const CCurrentMessage&) = delete;
+};
+
+// What the class library does with an exception that a message handler let out: tells the user, and
+// the message fails.
+LRESULT ReportWndProcException(const CException& e, const MSG& msg) {
+    if (msg.message == WM_PAINT) {
+        // Not inside the paint: a modal box there would keep the paint (and a backing image's paint
+        // mutex) held for as long as it is open. The box comes right after.
+        char szText[1024];
+        CString strText = e.GetErrorMessage(szText, sizeof(szText))
+                              ? CString(szText)
+                              : AfxLoadStdString(AFX_IDP_INTERNAL_FAILURE);
+        PostToUiThread([strText] { AfxMessageBox(strText, MB_ICONEXCLAMATION); });
+        return 0;
+    }
+    e.ReportError(MB_ICONEXCLAMATION, AFX_IDP_INTERNAL_FAILURE);
+    return msg.message == WM_CREATE ? -1 : 0;
+}
 
 // Only asks whether a command is enabled; a menu or accelerator command that is not is dropped.
 class CCmdEnabledQuery : public CCmdUI {
@@ -62,11 +96,23 @@ LRESULT AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     CWnd* pWnd = pRecord ? pRecord->pWnd : nullptr;
     if (!pWnd)
         return DefWindowProc(hWnd, nMsg, wParam, lParam);
-    t_current.push_back(MSG{hWnd, nMsg, wParam, lParam, 0, {0, 0}});
-    // The object may be gone when WindowProc returns (a frame deletes itself after its last message).
-    LRESULT lResult = pWnd->WindowProc(nMsg, wParam, lParam);
-    t_current.pop_back();
-    return lResult;
+    const MSG msg{hWnd, nMsg, wParam, lParam, 0, {0, 0}};
+    CCurrentMessage current(msg);
+    // No exception crosses the event loop. The object may be gone when WindowProc returns or throws (a
+    // frame deletes itself after its last message), so only the message is used afterwards.
+    try {
+        return pWnd->WindowProc(nMsg, wParam, lParam);
+    } catch (const CUserException&) {
+        // Whoever threw it has told the user.
+    } catch (const CException& e) {
+        return ReportWndProcException(e, msg);
+    } catch (const std::exception& e) {
+        TRACE("Message 0x%04X of window %p ended with an exception: %s\n", nMsg, static_cast<void*>(hWnd),
+              e.what());
+    } catch (...) {
+        TRACE("Message 0x%04X of window %p ended with an exception\n", nMsg, static_cast<void*>(hWnd));
+    }
+    return nMsg == WM_CREATE ? -1 : 0;
 }
 
 void AfxWindowDestroyed(HWND hWnd, CWnd* pWnd) {
@@ -280,6 +326,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_pfnSuper && m_pfnSuper != &AfxWndProc)
         return CallWindowProc(m_pfnSuper, m_hWnd, message, wParam, lParam);
     return ::DefWindowProc(m_hWnd, message, wParam, lParam);
+}
+
+const MSG* CWnd::GetCurrentMessage() {
+    return t_current.empty() ? nullptr : &t_current.back();
 }
 
 LRESULT CWnd::Default() {

@@ -58,6 +58,9 @@ public:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // The default handling of the message being handled now.
     LRESULT Default();
+    // The message that the innermost window procedure of a CWnd on this thread is handling; null when
+    // none is. Its time and point are 0.
+    static const MSG* GetCurrentMessage();
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL PreTranslateMessage(MSG* pMsg);
@@ -176,6 +179,10 @@ protected:
 };
 
 // The procedure of every window that a CWnd created or subclassed: hands the message to WindowProc.
+// Nothing a handler throws leaves it: a class-library exception is reported as the class library
+// reports it (CException::ReportError, through the message box; a CUserException was reported by whoever
+// threw it), anything else is traced; the message then returns -1 for WM_CREATE (the window is not made)
+// and 0 otherwise, and the message being handled is again the one before it.
 LRESULT AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
 // A window class with these class styles, cursor, background and icon (each may be null), registered on
