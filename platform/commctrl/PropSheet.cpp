@@ -8,6 +8,7 @@
 #include "platform/classlib/String.h"
 #include "platform/dialog/DialogManager.h"
 #include "platform/kernel/Module.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/QtWindow.h"
 #include "platform/user/WindowTable.h"
@@ -512,6 +513,10 @@ bool BuildSheet(CSheet& sheet, HWND hWndParent) {
 } // namespace
 
 INT_PTR PropertySheet(LPCPROPSHEETHEADER lppsph) {
+    if (!AfxAssertUIThread("PropertySheet")) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
     if (!lppsph || lppsph->dwSize < sizeof(PROPSHEETHEADER) || lppsph->nPages == 0 ||
         lppsph->nPages > MAXPROPPAGES || !lppsph->phpage || !orvwin::OnGuiThread()) {
         SetLastError(ERROR_INVALID_PARAMETER);

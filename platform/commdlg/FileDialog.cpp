@@ -4,6 +4,7 @@
 #include "platform/commdlg/CommonDialogRecorder.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/Path.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/AppState.h"
 #include "platform/user/MessageBox.h"
@@ -151,6 +152,10 @@ bool StoreSelection(OPENFILENAME& ofn, const QStringList& files, DWORD nFilterIn
 
 BOOL RunFileDialog(LPOPENFILENAME lpofn, bool bSave) {
     t_dwLastError = 0;
+    if (!AfxAssertUIThread(bSave ? "GetSaveFileName" : "GetOpenFileName")) {
+        t_dwLastError = CDERR_INITIALIZATION;
+        return FALSE;
+    }
     if (!lpofn) {
         t_dwLastError = CDERR_INITIALIZATION;
         return FALSE;

@@ -2,6 +2,7 @@
 #include "platform/commdlg/PrintDialog.h"
 
 #include "platform/commdlg/CommonDialogRecorder.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/user/AppState.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -29,6 +30,8 @@ CPrintDialog::CPrintDialog(BOOL, DWORD dwFlags, CWnd* pParentWnd)
     : m_dwFlags(dwFlags | PD_PRINTSETUP), m_pParentWnd(pParentWnd) {}
 
 INT_PTR CPrintDialog::DoModal() {
+    if (!AfxAssertUIThread("CPrintDialog::DoModal"))
+        return IDCANCEL;
     CWnd* pParent = m_pParentWnd;
     if (!pParent)
         pParent = AfxGetMainWnd();

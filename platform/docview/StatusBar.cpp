@@ -3,6 +3,7 @@
 
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/QtWindow.h"
 
@@ -121,6 +122,8 @@ int CStatusBar::CommandToIndex(UINT nIDFind) const {
 }
 
 BOOL CStatusBar::SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate) {
+    if (!AfxAssertUIThread("CStatusBar::SetPaneText"))
+        return FALSE;
     if (nIndex < 0 || nIndex >= GetCount())
         return FALSE;
     Pane& pane = m_panes[static_cast<size_t>(nIndex)];

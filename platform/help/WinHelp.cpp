@@ -4,6 +4,7 @@
 #include "platform/help/HelpDisplay_p.h"
 #include "platform/help/HelpFile.h"
 #include "platform/help/WinHelpRecorder.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/WinUser.h"
 
@@ -71,6 +72,8 @@ const HelpTopic* LoadTopic(HWND hWnd, const CString& strFile, DWORD nContext, CH
 } // namespace
 
 BOOL WinHelp(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, DWORD_PTR dwData) {
+    if (!AfxAssertUIThread("WinHelp"))
+        return FALSE;
     WinHelpRequest request;
     request.hWnd = hWndMain;
     request.strFile = lpszHelp;

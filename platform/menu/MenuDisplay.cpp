@@ -3,6 +3,7 @@
 #include "platform/menu/Menu.h"
 
 #include "platform/kernel/Trace.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/menu/MenuBarMnemonics_p.h"
 #include "platform/menu/Menu_p.h"
 #include "platform/qtbase/QtText.h"
@@ -184,6 +185,8 @@ CString FirstItemText(HMENU hMenu) {
 } // namespace
 
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCRECT) {
+    if (!AfxAssertUIThread("TrackPopupMenu"))
+        return FALSE;
     if (!IsMenu(hMenu)) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
@@ -231,6 +234,8 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
 }
 
 BOOL SetMenu(HWND hWnd, HMENU hMenu) {
+    if (!AfxAssertUIThread("SetMenu"))
+        return FALSE;
     if (!IsWindow(hWnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -259,6 +264,8 @@ HMENU GetMenu(HWND hWnd) {
 }
 
 BOOL DrawMenuBar(HWND hWnd) {
+    if (!AfxAssertUIThread("DrawMenuBar"))
+        return FALSE;
     if (!IsWindow(hWnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;

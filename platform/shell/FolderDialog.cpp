@@ -3,6 +3,7 @@
 
 #include "platform/commdlg/CommonDialogRecorder.h"
 #include "platform/kernel/Path.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/ole/Storage.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/MessageBox.h"
@@ -75,7 +76,7 @@ void StoreDisplayName(LPBROWSEINFO lpbi, const CString& strPath) {
 } // namespace
 
 LPITEMIDLIST SHBrowseForFolder(LPBROWSEINFO lpbi) {
-    if (!lpbi)
+    if (!lpbi || !AfxAssertUIThread("SHBrowseForFolder"))
         return nullptr;
     const bool bRecorded = CCommonDialogRecorder::IsActive();
     // An unattended run notes the browser and cancels it, without waiting on a window.

@@ -1,6 +1,7 @@
 // The animated bar: the drawn animation on the right end of its QToolBar.
 #include "platform/suitelibs/AniBar.h"
 
+#include "platform/kernel/UiThread.h"
 #include "platform/suitelibs/AnimationWidget_p.h"
 
 #include <QSizePolicy>
@@ -42,15 +43,21 @@ BOOL CAniBar::Create(CFrameWnd* pDockFrame, CFrameWnd* pOwnerFrame, const ANIRES
 }
 
 void CAniBar::StartAnimation() {
+    if (!AfxAssertUIThread("CAniBar::StartAnimation"))
+        return;
     if (m_pAnimation != nullptr)
         m_pAnimation->SetPicture(CAnimationWidget::kRunning);
 }
 
 void CAniBar::StopAnimation() {
+    if (!AfxAssertUIThread("CAniBar::StopAnimation"))
+        return;
     if (m_pAnimation != nullptr)
         m_pAnimation->SetPicture(CAnimationWidget::kIdle);
 }
 
 BOOL CAniBar::IsAnimating() const {
+    if (!AfxAssertUIThread("CAniBar::IsAnimating"))
+        return FALSE;
     return m_pAnimation != nullptr && m_pAnimation->GetPicture() == CAnimationWidget::kRunning;
 }

@@ -1,6 +1,7 @@
 // The combo bar: a QLabel and an editable QComboBox on the bar's QToolBar.
 #include "platform/suitelibs/ComboBar.h"
 
+#include "platform/kernel/UiThread.h"
 #include "platform/qtbase/QtText.h"
 
 #include <QComboBox>
@@ -100,11 +101,15 @@ int CComboBar::OnEntered(const CString& strText, int nIndex) {
 }
 
 void CComboBar::ResetContent() {
+    if (!AfxAssertUIThread("CComboBar::ResetContent"))
+        return;
     if (m_pCombo != nullptr)
         m_pCombo->clear();
 }
 
 int CComboBar::AddEntry(LPCSTR lpszURL, LPCSTR lpszTitle) {
+    if (!AfxAssertUIThread("CComboBar::AddEntry"))
+        return -1;
     if (m_pCombo == nullptr)
         return -1;
     // Adding must not change the text the user is typing.
@@ -121,6 +126,8 @@ int CComboBar::AddEntry(LPCSTR lpszURL, LPCSTR lpszTitle) {
 }
 
 int CComboBar::SetCurSel(int nIndex) {
+    if (!AfxAssertUIThread("CComboBar::SetCurSel"))
+        return -1;
     if (m_pCombo == nullptr || nIndex < -1 || nIndex >= m_pCombo->count())
         return -1;
     m_pCombo->setCurrentIndex(nIndex);
@@ -130,35 +137,49 @@ int CComboBar::SetCurSel(int nIndex) {
 }
 
 int CComboBar::GetCurSel() const {
+    if (!AfxAssertUIThread("CComboBar::GetCurSel"))
+        return -1;
     return m_pCombo != nullptr ? m_pCombo->currentIndex() : -1;
 }
 
 int CComboBar::GetEntryCount() const {
+    if (!AfxAssertUIThread("CComboBar::GetEntryCount"))
+        return 0;
     return m_pCombo != nullptr ? m_pCombo->count() : 0;
 }
 
 CString CComboBar::GetEntryText(int nIndex) const {
+    if (!AfxAssertUIThread("CComboBar::GetEntryText"))
+        return CString();
     if (m_pCombo == nullptr || nIndex < 0 || nIndex >= m_pCombo->count())
         return CString();
     return AfxFromQString(m_pCombo->itemText(nIndex));
 }
 
 CString CComboBar::GetEntryTitle(int nIndex) const {
+    if (!AfxAssertUIThread("CComboBar::GetEntryTitle"))
+        return CString();
     if (m_pCombo == nullptr || nIndex < 0 || nIndex >= m_pCombo->count())
         return CString();
     return AfxFromQString(m_pCombo->itemData(nIndex, Qt::ToolTipRole).toString());
 }
 
 CString CComboBar::GetEditText() const {
+    if (!AfxAssertUIThread("CComboBar::GetEditText"))
+        return CString();
     return m_pCombo != nullptr ? AfxFromQString(m_pCombo->currentText()) : CString();
 }
 
 void CComboBar::SetEditText(LPCSTR lpszText) {
+    if (!AfxAssertUIThread("CComboBar::SetEditText"))
+        return;
     if (m_pCombo != nullptr)
         m_pCombo->setEditText(AfxToQString(lpszText));
 }
 
 CWnd* CComboBar::SetFocus() {
+    if (!AfxAssertUIThread("CComboBar::SetFocus"))
+        return nullptr;
     CWnd* pOld = CWnd::GetFocus();
     if (m_pCombo != nullptr) {
         m_pCombo->setFocus(Qt::ShortcutFocusReason);

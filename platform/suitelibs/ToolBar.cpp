@@ -4,6 +4,7 @@
 #include "platform/classlib/StdIds.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/QtWindow.h"
 
@@ -189,6 +190,8 @@ void CToolBar::SetImageTable(UINT nBitmapID, const UINT* pIDs, int nIDs) {
 }
 
 void CToolBar::AppendButton(UINT nID, HICON /*hIcon*/, const CString& strLabel, const CString& strTip) {
+    if (!AfxAssertUIThread("CToolBar::AppendButton"))
+        return;
     QToolBar* pBar = GetToolBarWidget();
     Button button;
     button.nID = nID;
@@ -248,6 +251,8 @@ BOOL CToolBar::AddButton(HICON hIcon, UINT nID, LPCSTR lpszText) {
 }
 
 BOOL CToolBar::DeleteButton(int nIndex) {
+    if (!AfxAssertUIThread("CToolBar::DeleteButton"))
+        return FALSE;
     if (nIndex < 0 || nIndex >= GetCount())
         return FALSE;
     QAction* pAction = m_buttons[static_cast<size_t>(nIndex)].pAction;
@@ -277,11 +282,15 @@ CString CToolBar::GetButtonTip(int nIndex) const {
 }
 
 BOOL CToolBar::IsButtonEnabled(int nIndex) const {
+    if (!AfxAssertUIThread("CToolBar::IsButtonEnabled"))
+        return FALSE;
     QAction* pAction = GetButtonAction(nIndex);
     return pAction != nullptr && pAction->isEnabled();
 }
 
 int CToolBar::GetButtonCheck(int nIndex) const {
+    if (!AfxAssertUIThread("CToolBar::GetButtonCheck"))
+        return 0;
     QAction* pAction = GetButtonAction(nIndex);
     return pAction != nullptr && pAction->isChecked() ? 1 : 0;
 }
@@ -291,6 +300,8 @@ QAction* CToolBar::GetButtonAction(int nIndex) const {
 }
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+    if (!AfxAssertUIThread("CToolBar::OnUpdateCmdUI"))
+        return;
     const UINT nCount = static_cast<UINT>(m_buttons.size());
     for (UINT i = 0; i < nCount; ++i) {
         const Button& button = m_buttons[i];

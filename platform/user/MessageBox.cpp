@@ -3,6 +3,7 @@
 
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Trace.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/AppState.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -189,7 +190,8 @@ int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT /*nIDHelp*/) {
         }
     }
     HWND hWndOwner = nullptr;
-    if (CWnd* pMainWnd = AfxGetMainWnd(); pMainWnd != nullptr) {
+    // The owner is looked for on the user-interface thread only: another thread's box has none.
+    if (CWnd* pMainWnd = AfxIsUIThread() ? AfxGetMainWnd() : nullptr; pMainWnd != nullptr) {
         hWndOwner = pMainWnd->GetSafeHwnd();
         if (hWndOwner != nullptr && !IsWindowVisible(hWndOwner))
             hWndOwner = nullptr;

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/GdiData.h"
 #include "platform/user/QtWindow.h"
+#include "platform/user/WindowTable.h"
 #include "platform/user/Wnd.h"
 
 #include <QWidget>
@@ -22,6 +23,8 @@ QWidget* PaintingWidget(HWND hWnd) {
 } // namespace
 
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
+    if (!orvwin::MayTouchWidget(orvwin::FindWindowRecord(hWnd), "BeginPaint"))
+        return nullptr;
     QWidget* pClient = ClientWidgetFromHwnd(hWnd);
     if (!lpPaint || !pClient) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);

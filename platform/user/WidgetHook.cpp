@@ -1,6 +1,7 @@
 // Turns the Qt events of a window's widget into window messages, and gives foreign widgets a handle.
 #include "platform/user/WindowTable.h"
 
+#include "platform/kernel/UiThread.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/KeyState.h"
 #include "platform/user/Window_p.h"
@@ -143,6 +144,7 @@ protected:
             GetClientRect(hWnd, &rc);
             if (pRecord->lastSize != CSize(rc.right, rc.bottom)) {
                 pRecord->lastSize = CSize(rc.right, rc.bottom);
+                NoteClientSize(pRecord, pRecord->lastSize);
                 UINT nType = pWidget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
                 SendFromQt(hWnd, WM_SIZE, nType, MAKELPARAM(rc.right, rc.bottom), &bDefault);
             }
@@ -347,7 +349,7 @@ void UnhookWidget(QWidget* pWidget) {
 } // namespace orvwin
 
 HWND AttachWidget(QWidget* pWidget) {
-    if (!pWidget || !OnGuiThread())
+    if (!pWidget || !AfxAssertUIThread("AttachWidget") || !OnGuiThread())
         return nullptr;
     if (HWND hWnd = HwndFromWidget(pWidget))
         return hWnd;
@@ -359,6 +361,7 @@ HWND AttachWidget(QWidget* pWidget) {
     pRecord->pQueue = CurrentQueue();
     pRecord->pfnWndProc = &DefWindowProc;
     pRecord->pWidget = pWidget;
+    pRecord->bHasWidget = true;
     pRecord->strText = AfxFromQString(pWidget->windowTitle());
     pRecord->dwStyle = pWidget->isWindow() ? WS_POPUP : WS_CHILD;
     // The nearest platform window up the chain is its parent (child) or owner (window).

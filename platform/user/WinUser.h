@@ -397,6 +397,10 @@ BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR lpClassName, WNDCLASS* lpWndClass)
 
 // Windows. A window belongs to the thread that creates it; on the user-interface thread it wraps a
 // widget, on a worker thread it is a hidden window with a message queue only. hMenu of a child is its id.
+// Only the user-interface thread touches widgets: a function below that would touch one, called on
+// another thread, fails the assertion of AfxAssertUIThread (platform/kernel/UiThread.h). Other threads
+// may call IsWindow, GetClientRect, InvalidateRect, SendMessage, PostMessage and PostThreadMessage, and
+// GetDC/ReleaseDC (platform/user/WindowDC.h).
 HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y,
                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                     LPVOID lpParam);
@@ -437,6 +441,7 @@ BOOL FlashWindow(HWND hWnd, BOOL bInvert);
 // Geometry. Window rectangles are in screen coordinates and include the frame; client rectangles
 // start at 0, 0.
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect);
+// From a thread other than the window's, the size the window's thread saw at its last resize.
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
 BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint);
 BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint);
@@ -448,7 +453,7 @@ BOOL SetWindowText(HWND hWnd, LPCSTR lpString);
 int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount);
 int GetWindowTextLength(HWND hWnd);
 
-// Painting.
+// Painting. InvalidateRect may be called from any thread: the window's thread paints the rectangle.
 BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL bErase);
 BOOL ValidateRect(HWND hWnd, LPCRECT lpRect);
 BOOL UpdateWindow(HWND hWnd);

@@ -5,6 +5,7 @@
 #include "platform/user/Window_p.h"
 
 #include "platform/kernel/Trace.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/Wnd.h"
 
@@ -96,7 +97,9 @@ PWINDOW orvwin::Checked(HWND hWnd) {
 }
 
 QWidget* orvwin::LiveWidget(const PWINDOW& pRecord) {
-    return pRecord && !pRecord->bWidgetGone ? pRecord->pWidget.data() : nullptr;
+    if (!pRecord || !MayTouchWidget(pRecord, "LiveWidget"))
+        return nullptr;
+    return !pRecord->bWidgetGone ? pRecord->pWidget.data() : nullptr;
 }
 
 void orvwin::PostToUiThread(std::function<void()> fn) {
@@ -208,6 +211,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
             pWidget->setWindowFlag(Qt::Window, true);
         pWidget->setAttribute(Qt::WA_DeleteOnClose, false);
         pRecord->pWidget = pWidget;
+        pRecord->bHasWidget = true;
         pRecord->bOwnsWidget = true;
         if (x == CW_USEDEFAULT || nWidth == CW_USEDEFAULT) {
             if (nWidth == CW_USEDEFAULT || nWidth <= 0)
@@ -254,6 +258,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     RECT rc{};
     GetClientRect(hWnd, &rc);
     pRecord->lastSize = CSize(rc.right, rc.bottom);
+    NoteClientSize(pRecord, pRecord->lastSize);
     SendMessage(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
     if (QWidget* pWidget = LiveWidget(pRecord)) {
         QPoint pos = pWidget->isWindow() ? pWidget->geometry().topLeft() : pWidget->pos();
@@ -404,7 +409,7 @@ WNDPROC SetWindowProc(HWND hWnd, WNDPROC pfnNew) {
 
 DWORD GetWindowStyle(HWND hWnd) {
     PWINDOW pRecord = Checked(hWnd);
-    if (!pRecord)
+    if (!pRecord || !MayTouchWidget(pRecord, "GetWindowStyle"))
         return 0;
     DWORD dwStyle = pRecord->dwStyle;
     if (QWidget* pWidget = LiveWidget(pRecord)) {

@@ -2,6 +2,7 @@
 #include "platform/user/WindowDC.h"
 
 #include "platform/gdi/GdiData.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/user/Wnd.h"
 
 #include <algorithm>
@@ -50,7 +51,8 @@ HDC GetDC(HWND hWnd) {
     }
     CRegistry& r = Registry();
     std::lock_guard<std::mutex> lock(r.lock);
-    auto it = hWnd ? r.painters.find(hWnd) : r.painters.end();
+    // A paint's painter belongs to the user-interface thread; another thread never draws with it.
+    auto it = hWnd && AfxIsUIThread() ? r.painters.find(hWnd) : r.painters.end();
     if (it != r.painters.end() && it->second->isActive()) {
         QPainter* pPainter = it->second;
         HDC hDC = CreatePainterDC(pPainter);

@@ -4,6 +4,8 @@
 
 #include "platform/user/Window_p.h"
 
+#include "platform/kernel/UiThread.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QPointer>
@@ -14,9 +16,28 @@
 
 using namespace orvwin;
 
+namespace {
+
+QRect FromRect(const RECT& rc) {
+    return QRect(QPoint(rc.left, rc.top), QPoint(rc.right - 1, rc.bottom - 1));
+}
+
+} // namespace
+
+void orvwin::NoteClientSize(const PWINDOW& pRecord, CSize size) {
+    const uint64_t nPacked = static_cast<uint32_t>(std::max<LONG>(0, size.cx)) |
+                             (static_cast<uint64_t>(static_cast<uint32_t>(std::max<LONG>(0, size.cy))) << 32);
+    pRecord->nKeptClientSize.store(nPacked);
+}
+
+CSize orvwin::KeptClientSize(const CWindowRecord& record) {
+    const uint64_t nPacked = record.nKeptClientSize.load();
+    return CSize(static_cast<LONG>(nPacked & 0xFFFFFFFFu), static_cast<LONG>(nPacked >> 32));
+}
+
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
     PWINDOW pRecord = Checked(hWnd);
-    if (!pRecord || !lpRect)
+    if (!pRecord || !lpRect || !MayTouchWidget(pRecord, "GetWindowRect"))
         return FALSE;
     *lpRect = RECT{0, 0, 0, 0};
     if (QWidget* pWidget = LiveWidget(pRecord)) {
@@ -31,6 +52,12 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
     PWINDOW pRecord = Checked(hWnd);
     if (!pRecord || !lpRect)
         return FALSE;
+    if (pRecord->bHasWidget && !AfxIsUIThread()) {
+        // Workers (image decoders) read what the user-interface thread saw, never the widget.
+        const CSize size = KeptClientSize(*pRecord);
+        *lpRect = RECT{0, 0, size.cx, size.cy};
+        return TRUE;
+    }
     *lpRect = RECT{0, 0, 0, 0};
     if (QWidget* pClient = ClientWidgetFromHwnd(hWnd)) {
         int cxBar = 0, cyBar = 0;
@@ -41,7 +68,8 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
 }
 
 BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
-    if (!Checked(hWnd) || !lpPoint)
+    PWINDOW pRecord = Checked(hWnd);
+    if (!pRecord || !lpPoint || !MayTouchWidget(pRecord, "ClientToScreen"))
         return FALSE;
     if (QWidget* pClient = ClientWidgetFromHwnd(hWnd)) {
         QPoint p = pClient->mapToGlobal(QPoint(lpPoint->x, lpPoint->y));
@@ -51,7 +79,8 @@ BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
 }
 
 BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
-    if (!Checked(hWnd) || !lpPoint)
+    PWINDOW pRecord = Checked(hWnd);
+    if (!pRecord || !lpPoint || !MayTouchWidget(pRecord, "ScreenToClient"))
         return FALSE;
     if (QWidget* pClient = ClientWidgetFromHwnd(hWnd)) {
         QPoint p = pClient->mapFromGlobal(QPoint(lpPoint->x, lpPoint->y));
@@ -62,7 +91,7 @@ BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
     PWINDOW pRecord = Checked(hWnd);
-    if (!pRecord)
+    if (!pRecord || !MayTouchWidget(pRecord, "SetWindowPos"))
         return FALSE;
     QWidget* pWidget = LiveWidget(pRecord);
     if (pWidget) {
@@ -89,6 +118,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         GetClientRect(hWnd, &rc);
         if (pRecord->lastSize != CSize(rc.right, rc.bottom)) {
             pRecord->lastSize = CSize(rc.right, rc.bottom);
+            NoteClientSize(pRecord, pRecord->lastSize);
             SendMessage(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
         }
     }
@@ -122,25 +152,20 @@ BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL) {
     PWINDOW pRecord = Checked(hWnd);
     if (!pRecord)
         return FALSE;
+    if (!pRecord->bHasWidget)
+        return TRUE;
+    const QRect r = lpRect ? FromRect(*lpRect) : QRect();
     // Invalidation may come from any thread (decoder threads); the widget is only touched on its own.
-    if (QWidget* pClient = ClientWidgetFromHwnd(hWnd)) {
-        QRect r =
-            lpRect ? QRect(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1))
-                   : QRect();
-        if (OnGuiThread()) {
-            lpRect ? pClient->update(r) : pClient->update();
-        } else {
-            QPointer<QWidget> pSafe(pClient);
-            bool bWhole = lpRect == nullptr;
-            QMetaObject::invokeMethod(
-                pClient,
-                [pSafe, r, bWhole] {
-                    if (pSafe)
-                        bWhole ? pSafe->update() : pSafe->update(r);
-                },
-                Qt::QueuedConnection);
-        }
+    if (!AfxIsUIThread()) {
+        const bool bWhole = lpRect == nullptr;
+        PostToUiThread([hWnd, r, bWhole] {
+            if (QWidget* pClient = ClientWidgetFromHwnd(hWnd))
+                bWhole ? pClient->update() : pClient->update(r);
+        });
+        return TRUE;
     }
+    if (QWidget* pClient = ClientWidgetFromHwnd(hWnd))
+        lpRect ? pClient->update(r) : pClient->update();
     return TRUE;
 }
 
@@ -150,7 +175,7 @@ BOOL ValidateRect(HWND hWnd, LPCRECT) {
 
 BOOL UpdateWindow(HWND hWnd) {
     PWINDOW pRecord = Checked(hWnd);
-    if (!pRecord)
+    if (!pRecord || !MayTouchWidget(pRecord, "UpdateWindow"))
         return FALSE;
     if (QWidget* pWidget = LiveWidget(pRecord); pWidget && OnGuiThread() && pWidget->isVisible()) {
         // Paints what is pending now, as WM_PAINT would arrive before UpdateWindow returns.
@@ -164,13 +189,12 @@ BOOL RedrawWindow(HWND hWnd, LPCRECT lprcUpdate, HRGN hrgnUpdate, UINT flags) {
     PWINDOW pRecord = Checked(hWnd);
     if (!pRecord)
         return FALSE;
-    QWidget* pClient = ClientWidgetFromHwnd(hWnd);
-    if (!pClient || !OnGuiThread())
+    // Another thread can only invalidate; painting at once is the window thread's.
+    QWidget* pClient = pRecord->bHasWidget && !AfxIsUIThread() ? nullptr : ClientWidgetFromHwnd(hWnd);
+    if (!pClient)
         return flags & RDW_INVALIDATE ? InvalidateRect(hWnd, hrgnUpdate ? nullptr : lprcUpdate, TRUE) : TRUE;
     // A region redraws the whole window: it is never less than what was asked.
-    QRect r = lprcUpdate && !hrgnUpdate ? QRect(QPoint(lprcUpdate->left, lprcUpdate->top),
-                                                QPoint(lprcUpdate->right - 1, lprcUpdate->bottom - 1))
-                                        : pClient->rect();
+    QRect r = lprcUpdate && !hrgnUpdate ? FromRect(*lprcUpdate) : pClient->rect();
     if (flags & RDW_UPDATENOW) {
         if ((flags & RDW_INVALIDATE) && pClient->isVisible())
             pClient->repaint(r);

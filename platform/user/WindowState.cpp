@@ -12,7 +12,7 @@ using namespace orvwin;
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     PWINDOW pRecord = Checked(hWnd);
-    if (!pRecord)
+    if (!pRecord || !MayTouchWidget(pRecord, "ShowWindow"))
         return FALSE;
     const BOOL bWasVisible = (GetWindowStyle(hWnd) & WS_VISIBLE) != 0;
     const bool bShow = nCmdShow != SW_HIDE;
@@ -63,7 +63,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 
 BOOL IsWindowVisible(HWND hWnd) {
     PWINDOW pRecord = FindWindowRecord(hWnd);
-    if (!pRecord)
+    if (!pRecord || !MayTouchWidget(pRecord, "IsWindowVisible"))
         return FALSE;
     if (QWidget* pWidget = LiveWidget(pRecord))
         return pWidget->isVisible();
@@ -73,18 +73,22 @@ BOOL IsWindowVisible(HWND hWnd) {
 }
 
 BOOL IsIconic(HWND hWnd) {
+    if (!MayTouchWidget(FindWindowRecord(hWnd), "IsIconic"))
+        return FALSE;
     QWidget* pWidget = WidgetFromHwnd(hWnd);
     return pWidget && pWidget->isMinimized();
 }
 
 BOOL IsZoomed(HWND hWnd) {
+    if (!MayTouchWidget(FindWindowRecord(hWnd), "IsZoomed"))
+        return FALSE;
     QWidget* pWidget = WidgetFromHwnd(hWnd);
     return pWidget && pWidget->isMaximized();
 }
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     PWINDOW pRecord = Checked(hWnd);
-    if (!pRecord)
+    if (!pRecord || !MayTouchWidget(pRecord, "EnableWindow"))
         return FALSE;
     const BOOL bWasDisabled = (GetWindowStyle(hWnd) & WS_DISABLED) != 0;
     pRecord->dwStyle = bEnable ? pRecord->dwStyle & ~WS_DISABLED : pRecord->dwStyle | WS_DISABLED;
@@ -125,7 +129,7 @@ HWND SetFocus(HWND hWnd) {
     if (!hWnd)
         return hPrevious;
     PWINDOW pRecord = Checked(hWnd);
-    if (!pRecord)
+    if (!pRecord || !MayTouchWidget(pRecord, "SetFocus"))
         return nullptr;
     if (QWidget* pWidget = LiveWidget(pRecord)) {
         if (pWidget->focusPolicy() == Qt::NoFocus)
@@ -142,6 +146,8 @@ HWND GetActiveWindow() {
 }
 
 HWND SetActiveWindow(HWND hWnd) {
+    if (!MayTouchWidget(FindWindowRecord(hWnd), "SetActiveWindow"))
+        return nullptr;
     HWND hPrevious = GetActiveWindow();
     if (QWidget* pWidget = WidgetFromHwnd(hWnd)) {
         pWidget->window()->raise();
@@ -162,6 +168,8 @@ HWND GetForegroundWindow() {
 }
 
 BOOL BringWindowToTop(HWND hWnd) {
+    if (!MayTouchWidget(FindWindowRecord(hWnd), "BringWindowToTop"))
+        return FALSE;
     QWidget* pWidget = WidgetFromHwnd(hWnd);
     if (!IsWindow(hWnd))
         return FALSE;
@@ -171,6 +179,8 @@ BOOL BringWindowToTop(HWND hWnd) {
 }
 
 BOOL FlashWindow(HWND hWnd, BOOL bInvert) {
+    if (!MayTouchWidget(FindWindowRecord(hWnd), "FlashWindow"))
+        return FALSE;
     QWidget* pWidget = WidgetFromHwnd(hWnd);
     if (pWidget && bInvert)
         QApplication::alert(pWidget->window());

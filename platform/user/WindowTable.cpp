@@ -3,6 +3,7 @@
 
 #include "platform/kernel/HandleTable.h"
 #include "platform/kernel/Trace.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/user/Wnd.h"
 
 #include <QApplication>
@@ -130,8 +131,11 @@ std::shared_ptr<CThreadQueue> FindQueue(DWORD nThreadId) {
 }
 
 bool OnGuiThread() {
-    QCoreApplication* pApp = QCoreApplication::instance();
-    return pApp && qobject_cast<QApplication*>(pApp) && QThread::currentThread() == pApp->thread();
+    return AfxIsUIThread();
+}
+
+bool MayTouchWidget(const PWINDOW& pRecord, LPCSTR pszWhere) {
+    return !pRecord || !pRecord->bHasWidget || AfxAssertUIThread(pszWhere);
 }
 
 PWINDOW FindWindowRecord(HWND hWnd) {
@@ -266,7 +270,9 @@ DWORD GetCurrentThreadMessageId() {
 
 QWidget* WidgetFromHwnd(HWND hWnd) {
     PWINDOW pRecord = FindWindowRecord(hWnd);
-    return pRecord && !pRecord->bWidgetGone ? pRecord->pWidget.data() : nullptr;
+    if (!pRecord || !MayTouchWidget(pRecord, "WidgetFromHwnd"))
+        return nullptr;
+    return !pRecord->bWidgetGone ? pRecord->pWidget.data() : nullptr;
 }
 
 HWND HwndFromWidget(const QWidget* pWidget) {

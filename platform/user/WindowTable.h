@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -90,6 +91,9 @@ struct CWindowRecord {
     const CWindowClass* pClass = nullptr;
     WNDPROC pfnWndProc = nullptr;
     QPointer<QWidget> pWidget;
+    // Set before the record is published and never changed: any thread may ask whether the window has a
+    // widget, which only the user-interface thread may touch.
+    bool bHasWidget = false;
     bool bOwnsWidget = false;
     bool bWidgetGone = false;
     CWnd* pWnd = nullptr;           // attached face, not owned
@@ -103,11 +107,23 @@ struct CWindowRecord {
     CString strText;
     bool bDestroying = false;
     CSize lastSize{-1, -1};
+    // The client size as the user-interface thread last saw it, for GetClientRect on other threads:
+    // the width in the low 32 bits, the height in the high 32 bits, so both are read in one piece.
+    std::atomic<uint64_t> nKeptClientSize{0};
     CPoint lastPos{INT32_MIN, INT32_MIN};
     HWND hWndLastActivePopup = nullptr;
 };
 
 typedef std::shared_ptr<CWindowRecord> PWINDOW;
+
+// The window's widget may be touched here: TRUE for a window without one and on the user-interface
+// thread; elsewhere the failed assertion of AfxAssertUIThread(pszWhere).
+bool MayTouchWidget(const PWINDOW& pRecord, LPCSTR pszWhere);
+// Notes a client size the user-interface thread measured: kept for other threads, and the backing image
+// follows it.
+void NoteClientSize(const PWINDOW& pRecord, CSize size);
+// The kept client size.
+CSize KeptClientSize(const CWindowRecord& record);
 
 // Lookups; null for invalid handles. Records are removed when their window is destroyed.
 PWINDOW FindWindowRecord(HWND hWnd);
