@@ -5,11 +5,7 @@
 #include "platform/docview/Document.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/gdi/DC.h"
-#include "platform/gdi/GdiData.h"
-#include "platform/user/QtWindow.h"
-
-#include <QPainter>
-#include <QWidget>
+#include "platform/user/PaintDC.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
@@ -62,19 +58,13 @@ void CView::PostNcDestroy() {
 }
 
 void CView::OnPaint() {
-    QWidget* pWidget = WidgetFromHwnd(m_hWnd);
-    if (!pWidget)
+    // The paint DC is the widget's in its paint event, or the backing image of a view that has one.
+    CPaintDC dc(this);
+    if (!dc.GetSafeHdc())
         return;
-    // WM_PAINT arrives from the widget's paint event, the only time a painter may open on it.
-    QPainter painter(pWidget);
-    if (!painter.isActive())
-        return;
-    CDC dc;
-    dc.Attach(CreatePainterDC(&painter));
     // The background first, as BeginPaint has it erased.
     SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
     OnDraw(&dc);
-    dc.DeleteDC();
 }
 
 void CView::OnInitialUpdate() {

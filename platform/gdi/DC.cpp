@@ -115,7 +115,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
         return hOld;
     auto pBitmap = LookupBitmap(static_cast<HBITMAP>(h));
     // Only memory DCs hold bitmaps, and a bitmap sits in one DC at a time.
-    if (!pDC || !pBitmap || pDC->m_pPainter ||
+    if (!pDC || !pBitmap || pDC->m_pPainter || pDC->m_bWindowSurface ||
         (!pBitmap->m_bStock && pBitmap->m_hSelectedInto && pBitmap->m_hSelectedInto != hdc)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -143,9 +143,11 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
             // Monochrome: light colours become white, the rest black.
             bool bWhite = qGray(GetRValue(color), GetGValue(color), GetBValue(color)) >= 128;
             pImage->setPixel(x, y, bWhite ? 1 : 0);
+            pDC->NoteDrawn();
             return bWhite ? RGB(255, 255, 255) : RGB(0, 0, 0);
         }
         pImage->setPixel(x, y, ColorFromColorRef(color).rgb());
+        pDC->NoteDrawn();
         return color;
     }
     if (!pDC->m_pPainter)

@@ -40,10 +40,14 @@ BOOL WithPainter(HDC hdc, const std::function<void(QPainter&, CDcData&)>& fn) {
             fn(painter, *pDC);
         }
         StoreMono(colour, image);
+        pDC->NoteDrawn();
         return TRUE;
     }
-    QPainter painter(&image);
-    fn(painter, *pDC);
+    {
+        QPainter painter(&image);
+        fn(painter, *pDC);
+    }
+    pDC->NoteDrawn();
     return TRUE;
 }
 

@@ -76,10 +76,17 @@ public:
 };
 
 // A memory DC draws into its selected bitmap; a painter DC draws with a QPainter that its creator
-// owns (a widget's paint event, a printer).
+// owns (a widget's paint event, a printer); a window surface DC (a window's backing image,
+// platform/user/BackingStore.h) draws into m_hBitmap like a memory DC but is a window's DC: the bitmap
+// is not selected into it and cannot be replaced.
 class CDcData : public CGdiData {
 public:
-    DWORD GetObjectType() const override { return m_pPainter ? OBJ_DC : OBJ_MEMDC; }
+    DWORD GetObjectType() const override { return m_pPainter || m_bWindowSurface ? OBJ_DC : OBJ_MEMDC; }
+    // Runs after a call drew into the DC's bitmap (the window surface shows what was drawn).
+    void NoteDrawn() {
+        if (m_fnDrawn)
+            m_fnDrawn();
+    }
     QPainter* m_pPainter = nullptr; // not owned
     HBITMAP m_hBitmap = nullptr;    // selected bitmap of a memory DC
     HPALETTE m_hPalette = nullptr;
@@ -99,6 +106,8 @@ public:
     // The image is declared first, so the painter ends before it goes.
     QImage m_scratch;
     std::unique_ptr<QPainter> m_pOwnedPainter;
+    bool m_bWindowSurface = false;
+    std::function<void()> m_fnDrawn;
 };
 
 // The GDI handle table. Thread-safe; a handle stays valid until DeleteObject or DeleteDC.

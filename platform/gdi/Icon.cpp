@@ -147,8 +147,11 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON hIcon, int cx, int cy, UINT, HBRUSH
     std::shared_ptr<CBitmapData> pBitmap = LookupBitmap(pDC->m_hBitmap);
     if (!pBitmap)
         return FALSE;
-    QPainter painter(&pBitmap->m_image);
-    painter.drawImage(QRect(QPoint(x, y), size), image);
+    {
+        QPainter painter(&pBitmap->m_image);
+        painter.drawImage(QRect(QPoint(x, y), size), image);
+    }
+    pDC->NoteDrawn();
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/user/PaintDC.h"
 
 #include "platform/gdi/GdiData.h"
+#include "platform/user/BackingStore_p.h"
 #include "platform/user/QtWindow.h"
 #include "platform/user/WindowTable.h"
 #include "platform/user/Wnd.h"
@@ -31,6 +32,19 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
         return nullptr;
     }
     auto pDC = std::make_shared<CDcData>();
+    QRect rectBacking;
+    if (QPainter* pBacking = orvwin::BackingStorePaintPainter(hWnd, &rectBacking)) {
+        // A window with a backing image paints into the image, clipped to what was invalidated.
+        pDC->m_pPainter = pBacking;
+        SelectDefaultObjects(*pDC);
+        *lpPaint = PAINTSTRUCT{};
+        lpPaint->hdc = static_cast<HDC>(CGdiHandleTable::Add(std::move(pDC)));
+        lpPaint->fErase = TRUE;
+        lpPaint->rcPaint =
+            RECT{rectBacking.left(), rectBacking.top(), rectBacking.left() + rectBacking.width(),
+                 rectBacking.top() + rectBacking.height()};
+        return lpPaint->hdc;
+    }
     if (QWidget* pWidget = PaintingWidget(hWnd)) {
         pDC->m_pOwnedPainter = std::make_unique<QPainter>(pWidget);
         if (!pDC->m_pOwnedPainter->isActive())

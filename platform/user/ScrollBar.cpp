@@ -293,16 +293,3 @@ BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows) {
     }
     return TRUE;
 }
-
-BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, LPCRECT /*lpRect*/, LPCRECT /*lpClipRect*/) {
-    PWINDOW pRecord = Checked(hWnd);
-    if (!pRecord)
-        return FALSE;
-    for (HWND hChild : pRecord->children) {
-        QWidget* pWidget = LiveWidget(FindWindowRecord(hChild));
-        if (!pWidget)
-            continue;
-        pWidget->move(pWidget->pos() + QPoint(XAmount, YAmount));
-    }
-    return InvalidateRect(hWnd, nullptr, TRUE);
-}

@@ -64,6 +64,4 @@ BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
 BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
 // ESB_DISABLE_BOTH shows the bar greyed, whatever its range, until ESB_ENABLE_BOTH.
 BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
-// Moves the client area's contents and child windows by dx, dy and invalidates what has to be painted
-// again (here: the whole client area). Rectangles other than null are not supported and scroll all.
-BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, LPCRECT lpRect, LPCRECT lpClipRect);
+// ScrollWindow and ScrollWindowEx, which move the client area's contents, are in WinUser.h.

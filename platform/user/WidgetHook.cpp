@@ -3,6 +3,7 @@
 
 #include "platform/kernel/UiThread.h"
 #include "platform/qtbase/QtText.h"
+#include "platform/user/BackingStore_p.h"
 #include "platform/user/KeyState.h"
 #include "platform/user/Window_p.h"
 
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QWheelEvent>
 
 #include <cctype>
@@ -163,6 +165,9 @@ protected:
                 SendFromQt(hWnd, WM_SIZE, SIZE_MINIMIZED, 0, &bDefault);
             return false;
         case QEvent::Paint:
+            // A window with a backing image paints into the image and shows it.
+            if (PaintFromBackingStore(hWnd, pWidget, static_cast<QPaintEvent*>(pEvent)->region()))
+                return true;
             SendFromQt(hWnd, WM_PAINT, 0, 0, &bDefault);
             return !bDefault;
         case QEvent::MouseButtonPress:

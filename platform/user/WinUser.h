@@ -459,6 +459,21 @@ BOOL ValidateRect(HWND hWnd, LPCRECT lpRect);
 BOOL UpdateWindow(HWND hWnd);
 BOOL RedrawWindow(HWND hWnd, LPCRECT lprcUpdate, HRGN hrgnUpdate, UINT flags);
 
+// Scrolling the client area's pixels by dx, dy: the part lpRect names (null: all of it), drawing only
+// inside lpClipRect (null: the client area). The area the pixels left behind is painted again. With a
+// null lpRect the child windows move along. A window with a backing image scrolls the image while
+// holding its paint mutex (platform/user/BackingStore.h).
+BOOL ScrollWindow(HWND hWnd, int dx, int dy, LPCRECT lpRect, LPCRECT lpClipRect);
+#define SW_SCROLLCHILDREN 0x0001
+#define SW_INVALIDATE 0x0002
+#define SW_ERASE 0x0004
+// The same with flags: SW_SCROLLCHILDREN moves the child windows that meet the scrolled part,
+// SW_INVALIDATE has the uncovered area painted again (SW_ERASE with its background). The uncovered area
+// goes into hrgnUpdate and its bounds into prcUpdate (either may be null). Returns NULLREGION,
+// SIMPLEREGION or COMPLEXREGION for that area, ERROR for a bad window.
+int ScrollWindowEx(HWND hWnd, int dx, int dy, LPCRECT prcScroll, LPCRECT prcClip, HRGN hrgnUpdate,
+                   LPRECT prcUpdate, UINT flags);
+
 // Window shapes. Makes the region the window's shape (null: the whole window again). The window owns
 // the region from then on: it deletes the one it had and deletes this one when it is destroyed or given
 // another. The region is in window coordinates. Returns FALSE (and keeps the caller's region) for a bad

@@ -2,6 +2,7 @@
 // texts are in WindowState.cpp; geometry and painting in WindowGeometry.cpp.
 #include "platform/user/WindowTable.h"
 
+#include "platform/user/BackingStore_p.h"
 #include "platform/user/Window_p.h"
 
 #include "platform/kernel/Trace.h"
@@ -69,6 +70,7 @@ void SendNcDestroyTree(const PWINDOW& pRecord) {
     if (pRecord->hWndParent)
         if (PWINDOW pParent = FindWindowRecord(pRecord->hWndParent))
             std::erase(pParent->children, pRecord->hWnd);
+    DropBackingStore(pRecord->hWnd);
     RemoveWindowRecord(pRecord->hWnd);
 }
 

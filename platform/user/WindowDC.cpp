@@ -3,6 +3,7 @@
 
 #include "platform/gdi/GdiData.h"
 #include "platform/kernel/UiThread.h"
+#include "platform/user/BackingStore_p.h"
 #include "platform/user/Wnd.h"
 
 #include <algorithm>
@@ -60,6 +61,10 @@ HDC GetDC(HWND hWnd) {
             return nullptr;
         pPainter->save();
         r.issued[hDC] = CIssuedDC{hWnd, pPainter};
+        return hDC;
+    }
+    if (HDC hDC = orvwin::CreateBackingStoreDC(hWnd)) {
+        r.issued[hDC] = CIssuedDC{hWnd, nullptr};
         return hDC;
     }
     auto pDC = std::make_shared<CDcData>();

@@ -5,7 +5,9 @@
 // while it runs; a GetDC of that window meanwhile gives a DC over the same painter (its state saved on
 // GetDC and restored on ReleaseDC), so an owner that draws items through the window's own DC draws on
 // screen. At any other time GetDC gives a DC over a scratch image of the client size: what is drawn
-// there is not shown, as on a window without an update region, and nothing fails.
+// there is not shown, as on a window without an update region, and nothing fails. A window with a
+// backing image (platform/user/BackingStore.h) is the exception: there GetDC, from any thread, draws
+// into the image, which is shown. GetDC and ReleaseDC may be called from any thread.
 #pragma once
 
 #include "platform/gdi/DC.h"

@@ -2,8 +2,11 @@
 // invalidation and repainting.
 #include "platform/user/WindowTable.h"
 
+#include "platform/user/BackingStore_p.h"
 #include "platform/user/Window_p.h"
 
+#include "platform/gdi/GdiData.h"
+#include "platform/gdi/Region.h"
 #include "platform/kernel/UiThread.h"
 
 #include <QApplication>
@@ -22,12 +25,29 @@ QRect FromRect(const RECT& rc) {
     return QRect(QPoint(rc.left, rc.top), QPoint(rc.right - 1, rc.bottom - 1));
 }
 
+RECT ToRect(const QRect& r) {
+    return r.isEmpty() ? RECT{0, 0, 0, 0}
+                       : RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// Moves the child windows (those that meet pArea, or all of them) by dx, dy.
+void MoveChildren(const PWINDOW& pRecord, int dx, int dy, const QRect* pArea) {
+    for (HWND hChild : std::vector<HWND>(pRecord->children)) {
+        QWidget* pChild = WidgetFromHwnd(hChild);
+        if (!pChild || (pArea && !pChild->geometry().intersects(*pArea)))
+            continue;
+        const QPoint pos = pChild->pos() + QPoint(dx, dy);
+        SetWindowPos(hChild, nullptr, pos.x(), pos.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 } // namespace
 
 void orvwin::NoteClientSize(const PWINDOW& pRecord, CSize size) {
     const uint64_t nPacked = static_cast<uint32_t>(std::max<LONG>(0, size.cx)) |
                              (static_cast<uint64_t>(static_cast<uint32_t>(std::max<LONG>(0, size.cy))) << 32);
     pRecord->nKeptClientSize.store(nPacked);
+    ResizeBackingStore(pRecord->hWnd, size);
 }
 
 CSize orvwin::KeptClientSize(const CWindowRecord& record) {
@@ -155,6 +175,7 @@ BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL) {
     if (!pRecord->bHasWidget)
         return TRUE;
     const QRect r = lpRect ? FromRect(*lpRect) : QRect();
+    InvalidateBackingStore(hWnd, lpRect ? &r : nullptr);
     // Invalidation may come from any thread (decoder threads); the widget is only touched on its own.
     if (!AfxIsUIThread()) {
         const bool bWhole = lpRect == nullptr;
@@ -195,6 +216,8 @@ BOOL RedrawWindow(HWND hWnd, LPCRECT lprcUpdate, HRGN hrgnUpdate, UINT flags) {
         return flags & RDW_INVALIDATE ? InvalidateRect(hWnd, hrgnUpdate ? nullptr : lprcUpdate, TRUE) : TRUE;
     // A region redraws the whole window: it is never less than what was asked.
     QRect r = lprcUpdate && !hrgnUpdate ? FromRect(*lprcUpdate) : pClient->rect();
+    if (flags & RDW_INVALIDATE)
+        InvalidateBackingStore(hWnd, &r);
     if (flags & RDW_UPDATENOW) {
         if ((flags & RDW_INVALIDATE) && pClient->isVisible())
             pClient->repaint(r);
@@ -204,4 +227,42 @@ BOOL RedrawWindow(HWND hWnd, LPCRECT lprcUpdate, HRGN hrgnUpdate, UINT flags) {
         pClient->update(r);
     }
     return TRUE;
+}
+
+int ScrollWindowEx(HWND hWnd, int dx, int dy, LPCRECT prcScroll, LPCRECT prcClip, HRGN hrgnUpdate,
+                   LPRECT prcUpdate, UINT flags) {
+    PWINDOW pRecord = Checked(hWnd);
+    if (!pRecord || !MayTouchWidget(pRecord, "ScrollWindowEx"))
+        return ERROR;
+    std::shared_ptr<CRegionData> pUpdate;
+    if (hrgnUpdate && !(pUpdate = CGdiHandleTable::FindAs<CRegionData>(hrgnUpdate))) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return ERROR;
+    }
+    QWidget* pClient = ClientWidgetFromHwnd(hWnd);
+    const QRect client = pClient ? pClient->rect() : QRect();
+    const QRect scroll = prcScroll ? FromRect(*prcScroll) & client : client;
+    const QRect clip = prcClip ? FromRect(*prcClip) & client : client;
+    // The pixels left behind: the scrolled part inside the clip that no moved pixel covers.
+    const QRect source = scroll & clip;
+    const QRegion uncovered = QRegion(source) - QRegion(scroll.translated(dx, dy) & clip);
+    if (pClient && (dx != 0 || dy != 0) &&
+        !ScrollBackingStore(hWnd, dx, dy, scroll, clip, uncovered, (flags & SW_INVALIDATE) != 0)) {
+        // Qt paints the uncovered area again by itself.
+        pClient->scroll(dx, dy, source);
+    }
+    if ((flags & SW_SCROLLCHILDREN) && (dx != 0 || dy != 0))
+        MoveChildren(pRecord, dx, dy, prcScroll ? &scroll : nullptr);
+    if (pUpdate)
+        pUpdate->m_region = uncovered;
+    if (prcUpdate)
+        *prcUpdate = ToRect(uncovered.boundingRect());
+    if (uncovered.isEmpty())
+        return NULLREGION;
+    return uncovered.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+BOOL ScrollWindow(HWND hWnd, int dx, int dy, LPCRECT lpRect, LPCRECT lpClipRect) {
+    const UINT flags = SW_INVALIDATE | SW_ERASE | (lpRect ? 0 : SW_SCROLLCHILDREN);
+    return ScrollWindowEx(hWnd, dx, dy, lpRect, lpClipRect, nullptr, nullptr, flags) != ERROR;
 }

@@ -1,6 +1,7 @@
 // CWnd's wrappers of the window functions: state, focus, painting, geometry, texts, relations, timers.
 #include "platform/user/Wnd.h"
 
+#include "platform/gdi/Region.h"
 #include "platform/user/WindowTable.h"
 
 #include <QGuiApplication>
@@ -92,6 +93,15 @@ void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) {
 }
 void CWnd::ValidateRect(LPCRECT lpRect) {
     ::ValidateRect(m_hWnd, lpRect);
+}
+
+void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClipRect) {
+    ::ScrollWindow(m_hWnd, xAmount, yAmount, lpRect, lpClipRect);
+}
+int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate,
+                         LPRECT lpRectUpdate, UINT flags) {
+    return ::ScrollWindowEx(m_hWnd, dx, dy, lpRectScroll, lpRectClip,
+                            prgnUpdate ? static_cast<HRGN>(*prgnUpdate) : nullptr, lpRectUpdate, flags);
 }
 
 BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn* prgnUpdate, UINT flags) {

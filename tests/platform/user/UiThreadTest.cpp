@@ -4,6 +4,7 @@
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Trace.h"
 #include "platform/menu/Menu.h"
+#include "platform/user/BackingStore.h"
 #include "platform/user/PaintDC.h"
 #include "platform/user/WindowDC.h"
 #include "platform/user/Wnd.h"
@@ -116,6 +117,7 @@ const CWidgetCall kWidgetCalls[] = {
     {"IsWindowVisible", "IsWindowVisible", [](HWND hWnd, HANDLE) { IsWindowVisible(hWnd); }},
     {"SetFocus", "SetFocus", [](HWND hWnd, HANDLE) { SetFocus(hWnd); }},
     {"UpdateWindow", "UpdateWindow", [](HWND hWnd, HANDLE) { UpdateWindow(hWnd); }},
+    {"ScrollWindow", "ScrollWindowEx", [](HWND hWnd, HANDLE) { ScrollWindow(hWnd, 0, 5, nullptr, nullptr); }},
     {"BeginPaint", "BeginPaint",
      [](HWND hWnd, HANDLE) {
          PAINTSTRUCT ps;
@@ -129,6 +131,8 @@ const CWidgetCall kWidgetCalls[] = {
          TrackPopupMenu(hMenu, TPM_RETURNCMD, 0, 0, 0, hWnd, nullptr);
          DestroyMenu(hMenu);
      }},
+    {"AfxEnableBackingStore", "AfxEnableBackingStore",
+     [](HWND hWnd, HANDLE hMutex) { AfxEnableBackingStore(hWnd, hMutex); }},
     // Reached through the accessor every window function shares.
     {"SetWindowRgn", "WidgetFromHwnd", [](HWND hWnd, HANDLE) { SetWindowRgn(hWnd, nullptr, FALSE); }},
 };
@@ -172,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, WidgetCallOffThreadTest, ::testing::ValuesIn(kWi
 
 // What image decoder threads call on the view: each works from a worker and asserts nothing.
 TEST_F(UiThreadTest, WorkerCallsWorkFromAWorker) {
+    ASSERT_TRUE(AfxEnableBackingStore(m_wnd.m_hWnd, m_hMutex));
     m_wnd.ShowWindow(SW_SHOW);
     ASSERT_TRUE(PumpUntil([&] { return m_wnd.m_nPaints > 0; }));
     const int nPaints = m_wnd.m_nPaints;
