@@ -222,6 +222,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackingStoreScrollTest, ::testing::ValuesIn(kScr
                              return info.param.pszName;
                          });
 
+// An area invalidated but not yet painted moves with the pixels it belongs to.
+TEST_F(BackingStoreTest, WhatWaitsToBePaintedMovesWithTheScroll) {
+    const int nPaints = m_wnd.m_nPaints;
+    const RECT rcWaiting{150, 50, 160, 60};
+    m_wnd.InvalidateRect(&rcWaiting, FALSE);
+    m_wnd.ScrollWindow(0, 30);
+    ASSERT_TRUE(PumpUntil([&] { return m_wnd.m_nPaints > nPaints; }));
+    // One paint: the uncovered strip at the top and the waiting area, now 30 lower.
+    EXPECT_EQ(m_wnd.m_nPaints, nPaints + 1);
+    EXPECT_EQ(m_wnd.m_rcLastPaint.top, 0);
+    EXPECT_EQ(m_wnd.m_rcLastPaint.bottom, 90);
+}
+
 // The client size that a worker reads.
 CSize WorkerClientSize(HWND hWnd) {
     RECT rc{};
