@@ -167,7 +167,10 @@ bool PaintFromBackingStore(HWND hWnd, QWidget* pWidget, const QRegion& region) {
     std::shared_ptr<CBitmapData> pBitmap = LookupBitmap(pStore->m_hBitmap);
     if (!pBitmap)
         return false;
-    ResizeImageLocked(*pStore, *pBitmap, pWidget->size());
+    // The client area: the widget without the scroll bars it shows.
+    RECT rcClient{};
+    GetClientRect(hWnd, &rcClient);
+    ResizeImageLocked(*pStore, *pBitmap, QSize(rcClient.right, rcClient.bottom));
     QImage& image = pBitmap->m_image;
     QRegion dirty;
     {
@@ -184,8 +187,11 @@ bool PaintFromBackingStore(HWND hWnd, QWidget* pWidget, const QRegion& region) {
         SendFromQt(hWnd, WM_PAINT, 0, 0, &bDefault);
     }
     QPainter screen(pWidget);
-    for (const QRect& r : region)
+    for (const QRect& r : region& QRegion(image.rect()))
         screen.drawImage(r.topLeft(), image, r);
+    // Beside the client area only the corner between two scroll bars shows.
+    for (const QRect& r : region - QRegion(image.rect()))
+        screen.fillRect(r, pWidget->palette().window());
     return true;
 }
 
@@ -308,7 +314,9 @@ BOOL AfxEnableBackingStore(HWND hWnd, HANDLE hPaintMutex) {
     }
     if (Find(hWnd))
         return TRUE;
-    auto pStore = std::make_shared<CBackingStore>(hWnd, hPaintMutex, pWidget->size());
+    RECT rcClient{};
+    GetClientRect(hWnd, &rcClient);
+    auto pStore = std::make_shared<CBackingStore>(hWnd, hPaintMutex, QSize(rcClient.right, rcClient.bottom));
     {
         CStores& s = Stores();
         std::lock_guard lock(s.lock);

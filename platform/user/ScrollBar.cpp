@@ -93,6 +93,7 @@ public:
         if (pRecord->lastSize == CSize(rc.right, rc.bottom) || pRecord->lastSize == CSize(-1, -1))
             return;
         pRecord->lastSize = CSize(rc.right, rc.bottom);
+        orvwin::NoteClientSize(pRecord, pRecord->lastSize);
         SendMessage(m_hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
     }
 

@@ -240,7 +240,9 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, LPCRECT prcScroll, LPCRECT prcClip
         return ERROR;
     }
     QWidget* pClient = ClientWidgetFromHwnd(hWnd);
-    const QRect client = pClient ? pClient->rect() : QRect();
+    RECT rcClient{};
+    GetClientRect(hWnd, &rcClient);
+    const QRect client = pClient ? FromRect(rcClient) : QRect();
     const QRect scroll = prcScroll ? FromRect(*prcScroll) & client : client;
     const QRect clip = prcClip ? FromRect(*prcClip) & client : client;
     // The pixels left behind: the scrolled part inside the clip that no moved pixel covers.

@@ -6,6 +6,7 @@
 #include "platform/kernel/Sync.h"
 #include "platform/user/PaintDC.h"
 #include "platform/user/QtWindow.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/WindowDC.h"
 #include "platform/user/Wnd.h"
 #include "tests/support/QtTestApp.h"
@@ -263,6 +264,22 @@ TEST_F(BackingStoreTest, AResizeKeepsTheSizeForWorkersAndGrowsTheImage) {
     // A worker draws in the new corner and it is shown.
     WorkerDrawsSquare(305, 155, 10);
     EXPECT_TRUE(PumpUntil([&] { return ShownAt(310, 160) == Colour(kPattern); }));
+}
+
+// A scroll bar takes its room from the client area: the image and the size kept for workers follow.
+TEST_F(BackingStoreTest, TheImageIsTheClientAreaBesideTheScrollBar) {
+    const int nPaints = m_wnd.m_nPaints;
+    ASSERT_TRUE(SetScrollRange(m_wnd.m_hWnd, SB_VERT, 0, 1000, TRUE));
+    RECT rcClient{};
+    m_wnd.GetClientRect(&rcClient);
+    ASSERT_LT(rcClient.right, kWidth);
+    EXPECT_EQ(WorkerClientSize(m_wnd.m_hWnd), CSize(rcClient.right, kHeight));
+    ASSERT_TRUE(PumpUntil([&] { return m_wnd.m_nPaints > nPaints; }));
+    EXPECT_EQ(m_wnd.m_rcLastPaint.right, rcClient.right);
+    // The worker's square at the client's right edge shows; the bar beside it is not the image's.
+    WorkerDrawsSquare(rcClient.right - 10, 40, 10);
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(rcClient.right - 5, 45) == Colour(kPattern); }));
+    EXPECT_NE(ShownAt(rcClient.right + 2, 45), Colour(kPattern));
 }
 
 TEST_F(BackingStoreTest, AWorkersDcOfADestroyedWindowDrawsNothing) {
