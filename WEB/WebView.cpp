@@ -16,7 +16,9 @@
 #include "platform/commdlg/FileDialog.h"
 #include "platform/docview/WinApp.h"
 #include "platform/gdi/DC.h"
+#include "platform/kernel/Trace.h"
 #include "platform/menu/Menu.h"
+#include "platform/user/BackingStore.h"
 #include "platform/user/CmdUI.h"
 #include "platform/user/KeyState.h"
 #include "platform/user/MessageBox.h"
@@ -46,6 +48,7 @@ CFileIconCache& FileIcons() {
 IMPLEMENT_DYNCREATE(CWebView, CScrollView)
 
 BEGIN_MESSAGE_MAP(CWebView, CScrollView)
+ON_WM_CREATE()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
@@ -123,6 +126,16 @@ CPoint CWebView::PagePoint(CPoint point) {
 }
 
 // --- drawing and scrolling ---
+
+int CWebView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CScrollView::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    // Image threads draw straight into the view: its picture is an image that they, the view's paint and
+    // its scrolling share under the paint mutex.
+    if (!AfxEnableBackingStore(m_hWnd, g_paintMutex.GetHandle()))
+        TRACE("CWebView: no backing image (error %u)\n", static_cast<unsigned>(GetLastError()));
+    return 0;
+}
 
 void CWebView::OnDraw(CDC* pDC) {
     if (CWebObject* pPage = CurrentPage())
