@@ -6,7 +6,6 @@
 #include "platform/user/Window_p.h"
 
 #include "platform/kernel/Trace.h"
-#include "platform/kernel/UiThread.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/Wnd.h"
 

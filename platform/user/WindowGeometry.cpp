@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
