@@ -15,11 +15,17 @@
 
 namespace {
 
-// ASCII case folding: tag and attribute names are compared the way the reader always has, whatever the locale.
+int LowerAscii(char c) {
+    const int n = static_cast<unsigned char>(c);
+    return n >= 'A' && n <= 'Z' ? n + ('a' - 'A') : n;
+}
+
+// ASCII case folding: tag and attribute names are compared the way the reader always has, whatever the
+// locale (std::tolower follows the locale Qt sets).
 int CompareNoCase(const char* a, const char* b, size_t n) {
     for (size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        const int ca = LowerAscii(a[i]);
+        const int cb = LowerAscii(b[i]);
         if (ca != cb || ca == 0)
             return ca - cb;
     }
