@@ -44,6 +44,11 @@ bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
+// A byte that the reader's loop only passes over: no white space, control byte, entity or tag.
+bool IsWordByte(char c) {
+    return static_cast<unsigned char>(c) > ' ' && c != '&' && c != '<';
+}
+
 } // namespace
 
 void CHtmlPage::StartRun() {
@@ -58,7 +63,7 @@ void CHtmlPage::CollapseWhiteSpace() {
     while (m_pCur < m_pEnd && IsWhite(*m_pCur))
         ++m_pCur;
     if (m_nPenX != m_nLeftMargin && !(m_nextItem.flags & IF_ITALIC)) {
-        m_nPenX += Measure(" ", 1).cx;
+        m_nPenX += SpaceWidth();
         if (m_nItems > 0)
             m_aItems[static_cast<size_t>(m_nItems - 1)].flags |= IF_SPACE_AFTER;
     }
@@ -72,17 +77,12 @@ void CHtmlPage::ParseAndLayout() {
         const char c = *m_pCur;
         const BOOL bCollapse = (m_nPageFlags & PF_HTML) && !(m_nPageFlags & PF_PREFORMATTED);
         // What follows decides how white space at the end of the data is laid out: wait for it.
-        auto reachesEnd = [this](bool (*pred)(char)) {
-            const char* p = m_pCur;
-            while (p < m_pEnd && pred(*p))
-                ++p;
-            return p >= m_pEnd;
-        };
+        auto reachesEnd = [this](BOOL bLineEnds) { return SkipWhite(m_pCur, bLineEnds) >= m_pEnd; };
         switch (c) {
         case '\t':
         case '\n':
         case '\r':
-            if (!m_bAllData && (bCollapse ? reachesEnd(IsWhite) : c != '\t' && reachesEnd(IsLineEnd))) {
+            if (!m_bAllData && (bCollapse ? reachesEnd(FALSE) : c != '\t' && reachesEnd(TRUE))) {
                 m_bStopParse = TRUE;
                 break;
             }
@@ -92,7 +92,7 @@ void CHtmlPage::ParseAndLayout() {
             if (bCollapse) {
                 CollapseWhiteSpace();
             } else if (c == '\t') {
-                const int w = 8 * Measure(" ", 1).cx;
+                const int w = 8 * SpaceWidth();
                 if (w > 0) {
                     const int nInto = (m_nPenX - m_nLeftMargin) % w;
                     m_nPenX += w - (nInto < 0 ? nInto + w : nInto);
@@ -114,7 +114,7 @@ void CHtmlPage::ParseAndLayout() {
             }
             break;
         case ' ':
-            if (bCollapse && !m_bAllData && reachesEnd(IsWhite)) {
+            if (bCollapse && !m_bAllData && reachesEnd(FALSE)) {
                 m_bStopParse = TRUE;
                 break;
             }
@@ -192,7 +192,10 @@ void CHtmlPage::ParseAndLayout() {
                 StartRun();
                 break;
             }
+            // The bytes of a word only join the run: no need to come round the loop for each.
             ++m_pCur;
+            while (m_pCur < m_pEnd && IsWordByte(*m_pCur))
+                ++m_pCur;
             break;
         }
     }
@@ -229,20 +232,17 @@ char CHtmlPage::DecodeEntity(const char** ppPos) const {
         *ppPos = nullptr;
         return '&';
     }
-    for (const CHtmlEntityEntry& entry : g_htmlEntityTable) {
-        const size_t n = std::strlen(entry.pszName);
-        if (p + n >= m_pEnd)
-            continue;
-        if (std::memcmp(p, entry.pszName, n) != 0)
-            continue;
-        p += n;
-        if (p < m_pEnd && *p == ';')
-            ++p;
-        *ppPos = p;
-        return static_cast<char>(entry.nCode);
+    size_t n = 0;
+    const CHtmlEntityEntry* pEntry = FindHtmlEntity(p, static_cast<size_t>(m_pEnd - p), &n);
+    if (!pEntry) {
+        *ppPos = nullptr;
+        return '&';
     }
-    *ppPos = nullptr;
-    return '&';
+    p += n;
+    if (p < m_pEnd && *p == ';')
+        ++p;
+    *ppPos = p;
+    return static_cast<char>(pEntry->nCode);
 }
 
 char* CHtmlPage::CopyText(char* pBuf, int nSize, const char* pSrc, int n) const {
@@ -366,19 +366,12 @@ int CHtmlPage::ProcessTag() {
     if (!FindChar(m_pCur, '>'))
         return incomplete();
 
-    const CHtmlTagEntry* pEntry = nullptr;
-    const size_t nLeft = static_cast<size_t>(m_pEnd - m_pCur);
-    for (const CHtmlTagEntry& entry : g_htmlTagTable) {
-        const size_t n = std::min(std::strlen(entry.pszName), nLeft);
-        if (CompareNoCase(m_pCur, entry.pszName, n) == 0) {
-            pEntry = &entry;
-            break;
-        }
-    }
+    size_t nName = 0;
+    const CHtmlTagEntry* pEntry = FindHtmlTag(m_pCur, static_cast<size_t>(m_pEnd - m_pCur), &nName);
     int nResult = TAG_CONSUMED;
     BOOL bSkip = TRUE;
     if (pEntry) {
-        m_pCur += std::min(std::strlen(pEntry->pszName), nLeft);
+        m_pCur += nName;
         const BOOL bNameEnds = m_pCur < m_pEnd && (IsWhite(*m_pCur) || *m_pCur == '>');
         if (bNameEnds || pEntry->nId == TAGID_BANG || pEntry->nId == TAGID_COMMENT)
             nResult = RunTagAction(pEntry->nId, bEnd, bSkip);

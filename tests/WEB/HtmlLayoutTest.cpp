@@ -437,8 +437,9 @@ TEST_F(HtmlLayoutTest, LinksWrapIntoRecordsOfTheirOwnAndTheTableIsBounded) {
     EXPECT_EQ(many.GetLinkCount(), HTML_MAX_LINKS);
     for (int i = 0; i < many.GetItemCount(); ++i) {
         const LayoutItem& item = many.GetItem(i);
-        if (item.kind == ITEM_LINKTEXT || item.kind == ITEM_LINKIMAGE)
+        if (item.kind == ITEM_LINKTEXT || item.kind == ITEM_LINKIMAGE) {
             ASSERT_LT(item.link, HTML_MAX_LINKS);
+        }
     }
     EXPECT_EQ(many.GetItem(many.GetItemCount() - 1).kind, ITEM_TEXT);
     pPage->Paint();
