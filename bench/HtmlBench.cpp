@@ -1,6 +1,6 @@
 // htmlbench: reads and lays out a big HTML page at a fixed width as it arrives, then lays it out again at
 // another width; does the same for the page's first half; prints the rates, the times (the best of a few
-// rounds, after a round that warms the fonts), the peak memory and a digest of each layout (the same
+// rounds in CPU seconds, after a round that warms the fonts), the peak memory and a digest of each layout (the same
 // digest before and after a change means the same layout).
 #include "WEB/HtmlPage.h"
 #include "WEB/WebObject.h"
@@ -20,6 +20,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -29,7 +30,7 @@ namespace {
 // The bytes of one socket read: the page arrives as it would from the network.
 const size_t ARRIVAL = 1024;
 const int HEIGHT = 600;
-const int ROUNDS = 3;
+const int ROUNDS = 7;
 
 // A private home, registry and temp folder below root.
 void PointEnvironmentAt(const fs::path& root) {
@@ -47,6 +48,13 @@ void PointEnvironmentAt(const fs::path& root) {
     setenv("ORVANTA_REGISTRY", (root / "registry.db").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     unsetenv("ORVANTA_MSGBOX_LOG");
+}
+
+// The CPU seconds of the process: on a busy machine they vary far less than the time on the clock.
+double CpuSeconds() {
+    timespec ts = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 double PeakMegabytes() {
@@ -86,7 +94,8 @@ uint64_t Digest(const CHtmlPage& page) {
 }
 
 struct CRun {
-    double dLayout = 0, dRelayout = 0;
+    double dLayout = 0, dRelayout = 0;         // CPU seconds
+    double dLayoutWall = 0, dRelayoutWall = 0; // seconds on the clock
     uint64_t nLayoutDigest = 0, nRelayoutDigest = 0;
     int nItems = 0;
 };
@@ -98,42 +107,44 @@ CRun Measure(const std::string& strPage, int nWidth, int nRelayoutWidth) {
     CTestPageView view(nWidth, HEIGHT);
     CTestPage page(view, "http://127.0.0.1/big.html", FALSE);
     const Clock::time_point start = Clock::now();
+    const double dStart = CpuSeconds();
     for (size_t n = 0; n < strPage.size(); n += ARRIVAL)
         page.Arrive(strPage.substr(n, ARRIVAL));
     page.Complete();
-    run.dLayout = std::chrono::duration<double>(Clock::now() - start).count();
+    run.dLayout = CpuSeconds() - dStart;
+    run.dLayoutWall = std::chrono::duration<double>(Clock::now() - start).count();
     run.nLayoutDigest = Digest(*page.Page());
     run.nItems = page.Page()->GetItemCount();
 
     view.m_nWidth = nRelayoutWidth;
     const Clock::time_point again = Clock::now();
+    const double dAgain = CpuSeconds();
     page.Page()->Redraw();
     page.Page()->Draw(nullptr);
-    run.dRelayout = std::chrono::duration<double>(Clock::now() - again).count();
+    run.dRelayout = CpuSeconds() - dAgain;
+    run.dRelayoutWall = std::chrono::duration<double>(Clock::now() - again).count();
     run.nRelayoutDigest = Digest(*page.Page());
     return run;
 }
 
-// The best time of the rounds; the digests of every round are the same.
-CRun Best(const std::string& strPage, int nWidth, int nRelayoutWidth) {
-    CRun best = Measure(strPage, nWidth, nRelayoutWidth);
-    for (int i = 1; i < ROUNDS; ++i) {
-        const CRun run = Measure(strPage, nWidth, nRelayoutWidth);
-        if (run.nLayoutDigest != best.nLayoutDigest || run.nRelayoutDigest != best.nRelayoutDigest)
-            std::fprintf(stderr, "warning: round %d laid the page out differently\n", i + 1);
-        best.dLayout = std::min(best.dLayout, run.dLayout);
-        best.dRelayout = std::min(best.dRelayout, run.dRelayout);
-    }
-    return best;
+// Takes the better times of a round into best; the digests of every round are the same.
+void KeepBest(CRun& best, const CRun& run) {
+    if (run.nLayoutDigest != best.nLayoutDigest || run.nRelayoutDigest != best.nRelayoutDigest)
+        std::fprintf(stderr, "warning: a round laid the page out differently\n");
+    best.dLayout = std::min(best.dLayout, run.dLayout);
+    best.dRelayout = std::min(best.dRelayout, run.dRelayout);
+    best.dLayoutWall = std::min(best.dLayoutWall, run.dLayoutWall);
+    best.dRelayoutWall = std::min(best.dRelayoutWall, run.dRelayoutWall);
 }
 
 void Print(const char* pszName, size_t nBytes, const CRun& run) {
     std::printf("%s: %zu bytes, %d items\n", pszName, nBytes, run.nItems);
-    std::printf("  layout:   %.3f s, %.1f MB/s, digest %016llx\n", run.dLayout, Rate(nBytes, run.dLayout),
+    std::printf("  layout:   %.3f s CPU, %.1f MB/s (%.3f s on the clock), digest %016llx\n", run.dLayout,
+                Rate(nBytes, run.dLayout), run.dLayoutWall,
                 static_cast<unsigned long long>(run.nLayoutDigest));
-    std::printf("  relayout: %.3f s, %.1f MB/s, digest %016llx\n", run.dRelayout, Rate(nBytes, run.dRelayout),
+    std::printf("  relayout: %.3f s CPU, %.1f MB/s (%.3f s on the clock), digest %016llx\n", run.dRelayout,
+                Rate(nBytes, run.dRelayout), run.dRelayoutWall,
                 static_cast<unsigned long long>(run.nRelayoutDigest));
-    std::printf("  peak memory so far: %.1f MB\n", PeakMegabytes());
 }
 
 } // namespace
@@ -179,10 +190,20 @@ int main(int argc, char** argv) {
         std::printf("width %d, relayout width %d, arrivals of %zu bytes\n", nWidth, nRelayoutWidth, ARRIVAL);
         std::printf("peak memory before: %.1f MB\n", PeakMegabytes());
         Measure(strPage.substr(0, std::min<size_t>(strPage.size(), 65536)), nWidth, nRelayoutWidth);
-        const CRun half = Best(strPage.substr(0, nHalf), nWidth, nRelayoutWidth);
+        // The rounds of the half and of the whole take turns, so that both meet the machine alike.
+        const std::string strHalf = strPage.substr(0, nHalf);
+        CRun half = Measure(strHalf, nWidth, nRelayoutWidth);
+        const double dHalfPeak = PeakMegabytes();
+        CRun whole = Measure(strPage, nWidth, nRelayoutWidth);
+        const double dWholePeak = PeakMegabytes();
+        for (int i = 1; i < ROUNDS; ++i) {
+            KeepBest(half, Measure(strHalf, nWidth, nRelayoutWidth));
+            KeepBest(whole, Measure(strPage, nWidth, nRelayoutWidth));
+        }
         Print("first half", nHalf, half);
-        const CRun whole = Best(strPage, nWidth, nRelayoutWidth);
+        std::printf("  peak memory after its first round: %.1f MB\n", dHalfPeak);
         Print("whole page", strPage.size(), whole);
+        std::printf("  peak memory after its first round: %.1f MB\n", dWholePeak);
         std::printf("whole / half: layout %.2f, relayout %.2f\n",
                     half.dLayout > 0 ? whole.dLayout / half.dLayout : 0,
                     half.dRelayout > 0 ? whole.dRelayout / half.dRelayout : 0);
