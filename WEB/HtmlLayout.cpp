@@ -277,6 +277,7 @@ void CHtmlPage::ResetLayout() {
     m_nFontScale = m_nBaseFontScale = 3;
     m_anLineStarts.clear();
     m_nKeptOffset = -1;
+    m_nIncompleteTag = -1;
     ForgetScans();
 }
 

@@ -161,17 +161,22 @@ void CHtmlPage::ParseAndLayout() {
                 ++m_pCur;
                 break;
             }
-            FlushWord();
-            if (m_curItem.length != 0)
-                AddItem();
+            // A tag read again after more data arrived finds the text before it laid out already.
             const char* pLt = m_pCur;
+            if (Offset(pLt) != m_nIncompleteTag) {
+                FlushWord();
+                if (m_curItem.length != 0)
+                    AddItem();
+            }
+            m_nIncompleteTag = -1;
             m_nTagOffset = Offset(pLt);
             ++m_pCur;
             const int nResult = ProcessTag();
             if (nResult == TAG_INCOMPLETE) {
-                // The text before the '<' is laid out; the next call reads the tag again.
+                // Everything stays as it was before the tag, so that the next call reads the tag again
+                // from there, as if the data had arrived at once.
                 m_pCur = pLt;
-                StartRun();
+                m_nIncompleteTag = Offset(pLt);
                 m_bStopParse = TRUE;
             } else if (nResult == TAG_LITERAL) {
                 // The '<' begins the next run of text.

@@ -316,6 +316,12 @@ TEST_F(HtmlLayoutTest, TextInAnySplitGivesThePageThatArrivesAtOnce) {
         "checked><select name=s><option>one <option value=2 selected>two</select><textarea name=t rows=2>"
         "some &amp; text</textarea><isindex></form><img src=i.gif width=10 height=20 align=middle>after",
         "<plaintext>all <b> of this &amp; is text\n\ttabbed",
+        // A tag after a word wider than the page is read again without a second line break.
+        std::string(40, 'w') + "<p>after a word wider than the page<br>" + std::string(40, 'w') +
+            "<b>bold</b>",
+        // A rule that can never be read whole breaks no paragraph, however often it is tried.
+        "text<pre>" + std::string(30, '\n') + "</pre><hr " + std::string(39, 'n') +
+            "=1 size=2> never laid out",
     };
     for (const std::string& doc : docs) {
         SCOPED_TRACE(doc.substr(0, 40));
@@ -490,6 +496,24 @@ TEST_F(HtmlLayoutTest, RelayoutReusesImagesAndControlsByTheirTags) {
         EXPECT_EQ(Snapshot(page), strBefore);
     }
     CHtmlPage::SetEmbeddedFactory(nullptr);
+
+    // Whatever a page holds, a relayout at the same width lays it out as it was.
+    const std::string docs[] = {
+        "<form><textarea name=\"<b>\" rows=2>the control's text</textarea></form>page text",
+        // A list after a word wider than the page takes its place at its end tag, on every pass.
+        "<form>" + std::string(80, 'w') + "<select name=s><option>one<option>two</select><b>x</b></form>",
+        "text<pre>" + std::string(30, '\n') + "</pre><hr " + std::string(39, 'n') +
+            "=1 size=2> never laid out",
+    };
+    for (const std::string& doc : docs) {
+        SCOPED_TRACE(doc);
+        CTestPageView other(W, H);
+        auto pPage = Load(other, {doc});
+        const std::string strBefore = Snapshot(*pPage->Page());
+        pPage->Page()->Redraw();
+        pPage->Paint();
+        EXPECT_EQ(Snapshot(*pPage->Page()), strBefore);
+    }
 }
 
 TEST_F(HtmlLayoutTest, FormTagsMakeTheirRecords) {
