@@ -98,6 +98,7 @@ struct CRun {
     double dLayoutWall = 0, dRelayoutWall = 0; // seconds on the clock
     uint64_t nLayoutDigest = 0, nRelayoutDigest = 0;
     int nItems = 0;
+    bool bSameAgain = false; // a relayout at the first width gives the layout of the arrivals
 };
 
 // The page arrives in socket-sized pieces, each laid out as it comes, then the end of the data; then the
@@ -124,6 +125,12 @@ CRun Measure(const std::string& strPage, int nWidth, int nRelayoutWidth) {
     run.dRelayout = CpuSeconds() - dAgain;
     run.dRelayoutWall = std::chrono::duration<double>(Clock::now() - again).count();
     run.nRelayoutDigest = Digest(*page.Page());
+
+    // Back at the first width, the page read again from its first byte is the page as it arrived.
+    view.m_nWidth = nWidth;
+    page.Page()->Redraw();
+    page.Page()->Draw(nullptr);
+    run.bSameAgain = Digest(*page.Page()) == run.nLayoutDigest;
     return run;
 }
 
@@ -145,6 +152,8 @@ void Print(const char* pszName, size_t nBytes, const CRun& run) {
     std::printf("  relayout: %.3f s CPU, %.1f MB/s (%.3f s on the clock), digest %016llx\n", run.dRelayout,
                 Rate(nBytes, run.dRelayout), run.dRelayoutWall,
                 static_cast<unsigned long long>(run.nRelayoutDigest));
+    std::printf("  laid out again at the first width: %s\n",
+                run.bSameAgain ? "the same layout" : "ANOTHER LAYOUT than the arrivals gave");
 }
 
 } // namespace
