@@ -4,7 +4,7 @@
 // digest before and after a change means the same layout).
 #include "WEB/HtmlPage.h"
 #include "WEB/WebObject.h"
-#include "tests/WEB/HtmlTestSupport.h"
+#include "tests/support/HtmlTestSupport.h"
 
 #include <QApplication>
 
