@@ -278,6 +278,7 @@ void CHtmlPage::ResetLayout() {
     m_anLineStarts.clear();
     m_nKeptOffset = -1;
     m_nIncompleteTag = -1;
+    m_bTagFinal = FALSE;
     ForgetScans();
 }
 

@@ -314,6 +314,7 @@ protected:
     BOOL m_bStopParse = FALSE;
     int m_nTagOffset = 0;        // offset of the '<' of the tag being read
     int m_nIncompleteTag = -1;   // offset of the '<' of a tag that waits for more data
+    BOOL m_bTagFinal = FALSE;    // and no data can complete it
     int m_nPaintDY = 0;          // subtracted from page y while painting on a DC that is not scrolled
     CDC* m_pMeasureDC = nullptr; // the view's DC taken for a hit test outside Draw
 

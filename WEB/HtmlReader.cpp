@@ -161,14 +161,20 @@ void CHtmlPage::ParseAndLayout() {
                 ++m_pCur;
                 break;
             }
-            // A tag read again after more data arrived finds the text before it laid out already.
+            // A tag that no data can complete stops the page where it stands, at no cost per arrival.
             const char* pLt = m_pCur;
+            if (m_bTagFinal && Offset(pLt) == m_nIncompleteTag) {
+                m_bStopParse = TRUE;
+                break;
+            }
+            // A tag read again after more data arrived finds the text before it laid out already.
             if (Offset(pLt) != m_nIncompleteTag) {
                 FlushWord();
                 if (m_curItem.length != 0)
                     AddItem();
             }
             m_nIncompleteTag = -1;
+            m_bTagFinal = FALSE;
             m_nTagOffset = Offset(pLt);
             ++m_pCur;
             const int nResult = ProcessTag();
@@ -380,6 +386,11 @@ int CHtmlPage::ProcessTag() {
         const BOOL bNameEnds = m_pCur < m_pEnd && (IsWhite(*m_pCur) || *m_pCur == '>');
         if (bNameEnds || pEntry->nId == TAGID_BANG || pEntry->nId == TAGID_COMMENT)
             nResult = RunTagAction(pEntry->nId, bEnd, bSkip);
+        // The tag's '>' is in, and the attributes end there: only a tag that reads its text on past the
+        // '>' can be completed by more data.
+        const int nId = pEntry->nId;
+        m_bTagFinal = nResult == TAG_INCOMPLETE && nId != TAGID_TITLE && nId != TAGID_COMMENT &&
+                      nId != TAGID_TEXTAREA && nId != TAGID_OPTION;
     }
     if (nResult == TAG_CONSUMED || nResult == 0) {
         if (bSkip) {

@@ -351,10 +351,18 @@ TEST_F(HtmlLayoutTest, MalformedMarkupNeverBreaksThePage) {
     std::string strLongLine;
     while (strLongLine.size() < 10 * 1024 * 1024)
         strLongLine += "word and more words in one very long line ";
+    // A paragraph tag that no data can complete, before a megabyte more of text.
+    std::string strStuck = "a<p ";
+    while (strStuck.size() < 256 * 1024)
+        strStuck += "x=1 ";
+    strStuck += std::string(39, 'n') + "=1 y=2>";
+    while (strStuck.size() < 1280 * 1024)
+        strStuck += "words that never show ";
     struct {
         const char* pszName;
         std::string strDoc;
         std::function<void(const CHtmlPage&)> check;
+        size_t nPiece = 0; // the bytes of each arrival; 0: all at once
     } cases[] = {
         {"an unclosed tag ends the page at its '<'", "before <b never closed",
          [](const CHtmlPage& page) {
@@ -402,12 +410,21 @@ TEST_F(HtmlLayoutTest, MalformedMarkupNeverBreaksThePage) {
          }},
         {"a NUL byte is dropped", std::string("a\0b", 3),
          [](const CHtmlPage& page) { EXPECT_EQ(page.GetItemCount(), 2); }},
+        // Read once, not once for each of the arrivals after it.
+        {"a tag that can never be read whole stops the page, arriving in pieces", strStuck,
+         [](const CHtmlPage& page) { EXPECT_EQ(page.GetItemCount(), 1) << DumpItems(page); }, 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
         CTestPageView view(W, H);
+        std::vector<std::string> pieces{c.strDoc};
+        if (c.nPiece) {
+            pieces.clear();
+            for (size_t n = 0; n < c.strDoc.size(); n += c.nPiece)
+                pieces.push_back(c.strDoc.substr(n, c.nPiece));
+        }
         const auto start = std::chrono::steady_clock::now();
-        auto pPage = Load(view, {c.strDoc});
+        auto pPage = Load(view, pieces);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         c.check(*pPage->Page());
         // A paint of whatever was laid out draws without trouble.
