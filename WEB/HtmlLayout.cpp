@@ -651,6 +651,8 @@ int CHtmlPage::FindAnchor(const char* pszName) const {
 }
 
 CHtmlPage::CScanMemo* CHtmlPage::FindScanMemo(const CScanMemo& key) const {
+    if (!m_bScanMemos)
+        return nullptr;
     for (CScanMemo& memo : m_aScanMemo)
         if (memo.nFrom == key.nFrom && memo.nKind == key.nKind && memo.pszText == key.pszText &&
             memo.ch == key.ch)
@@ -665,6 +667,7 @@ void CHtmlPage::KeepScan(CScanMemo* pMemo, CScanMemo key, int nClear, int nFound
     if (!pMemo) {
         pMemo = &m_aScanMemo[m_nNextScanMemo];
         m_nNextScanMemo = (m_nNextScanMemo + 1) % SCAN_MEMOS;
+        m_bScanMemos = TRUE;
     }
     key.nClear = nClear;
     key.nFound = nFound;
@@ -675,6 +678,7 @@ void CHtmlPage::ForgetScans() {
     for (CScanMemo& memo : m_aScanMemo)
         memo = CScanMemo();
     m_nNextScanMemo = 0;
+    m_bScanMemos = FALSE;
 }
 
 const char* CHtmlPage::FindChar(const char* pFrom, char ch) const {

@@ -335,6 +335,7 @@ protected:
     enum { SCAN_MEMOS = 8, SCAN_MEMO_MIN = 256 };
     mutable CScanMemo m_aScanMemo[SCAN_MEMOS];
     mutable int m_nNextScanMemo = 0;
+    mutable BOOL m_bScanMemos = FALSE; // any memo is kept: most pages have no long scan
     CScanMemo* FindScanMemo(const CScanMemo& key) const;
     // Keeps what the scan of key found in its memo, or in a new one when the scan was long.
     void KeepScan(CScanMemo* pMemo, CScanMemo key, int nClear, int nFound) const;
