@@ -26,6 +26,11 @@ void CHtmlPage::ReadDisplaySettings() {
     if (!m_bBgColorSet && m_pOwner)
         m_pOwner->m_crBackground = static_cast<COLORREF>(
             profileInt("Background Colour", static_cast<int>(::GetSysColor(COLOR_BTNFACE))));
+    // The fonts are made again with the faces and the size as they are now.
+    m_aFonts.clear();
+    m_pFont = nullptr;
+    m_pKeptFont = nullptr;
+    m_nKeptOffset = -1;
     m_strNormalFace = profileString("Normal Font", "MS Sans Serif");
     m_strFixedFace = profileString("FixedSpace Font", "Courier New");
     m_nFontSize = profileInt("Font Size", 0);

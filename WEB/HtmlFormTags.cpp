@@ -15,7 +15,6 @@ int CHtmlPage::OnForm(BOOL bEnd) {
         // Beyond the table of forms a FORM opens nothing, and its controls are passed over.
         if (m_nForms >= HTML_MAX_FORMS)
             return TAG_CONSUMED;
-        ParagraphBreakOnce();
         BOOL bGet = TRUE;
         CString strAction;
         while (ReadAttribute()) {
@@ -30,6 +29,7 @@ int CHtmlPage::OnForm(BOOL bEnd) {
         }
         if (!AtTagEnd())
             return TAG_INCOMPLETE;
+        ParagraphBreakOnce();
         m_astrFormAction[m_nForms] = strAction;
         m_abFormGet[m_nForms] = bGet ? 1 : 0;
     } else if (bEnd && (m_nPageFlags & PF_IN_FORM)) {
@@ -231,17 +231,22 @@ int CHtmlPage::OnTextArea() {
     if (m_nNextControl < m_nControls || m_nTagOffset < m_nReadUpTo) {
         const int k = FindControlByTag(m_nTagOffset);
         if (k >= 0 || m_nTagOffset < m_nReadUpTo) {
-            if (k >= 0) {
-                AddControlItem(k);
-                PlaceControl(k);
-                m_nNextControl = k + 1;
-            } else {
-                // It made no control before: its text is page text.
+            // It made no control before: its text is page text.
+            if (k < 0)
                 return SkipToTagEnd();
-            }
-            const char* pLt = FindChar(m_pCur, '<');
+            // Its text is passed over as the first pass took it: from the tag's end to the next '<'.
+            const char* pText = FindChar(m_pCur, '>');
+            if (!pText)
+                return TAG_INCOMPLETE;
+            ++pText;
+            while (pText < m_pEnd && (*pText == '\r' || *pText == '\n'))
+                ++pText;
+            const char* pLt = FindChar(pText, '<');
             if (!pLt || (!m_bAllData && !FindChar(pLt, '>')))
                 return TAG_INCOMPLETE;
+            AddControlItem(k);
+            PlaceControl(k);
+            m_nNextControl = k + 1;
             m_pCur = pLt;
             return TAG_CONSUMED;
         }
@@ -282,9 +287,13 @@ int CHtmlPage::OnTextArea() {
 
 int CHtmlPage::OnSelect(BOOL bEnd) {
     if (bEnd) {
-        if (m_pCurSelect && !m_pCurSelect->m_bClosed) {
-            m_pCurSelect->Close();
-            m_pCurSelect->Reset();
+        // The list takes its place once its options are known, on a later pass too, where it keeps the
+        // choices made in it.
+        if (m_pCurSelect) {
+            if (!m_pCurSelect->m_bClosed) {
+                m_pCurSelect->Close();
+                m_pCurSelect->Reset();
+            }
             PlaceControl(m_pCurSelect->m_nIndex);
         }
         m_pCurSelect = nullptr;
@@ -294,7 +303,6 @@ int CHtmlPage::OnSelect(BOOL bEnd) {
         const int k = FindControlByTag(m_nTagOffset);
         if (k >= 0) {
             AddControlItem(k);
-            PlaceControl(k);
             m_nNextControl = k + 1;
             m_pCurSelect = dynamic_cast<CFormSelect*>(m_apControls[static_cast<size_t>(k)].get());
             return SkipToTagEnd();

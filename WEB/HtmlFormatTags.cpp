@@ -102,7 +102,6 @@ int CHtmlPage::OnHeading(int nId, BOOL bEnd) {
 }
 
 int CHtmlPage::OnRule() {
-    ParagraphBreak();
     int nAlign = ALIGN_CENTER;
     int nSize = 0;
     BOOL bShaded = TRUE;
@@ -134,6 +133,8 @@ int CHtmlPage::OnRule() {
     }
     if (!AtTagEnd())
         return TAG_INCOMPLETE;
+    // A tag that must be read again changes nothing before it is read whole.
+    ParagraphBreak();
     if (nAlign == ALIGN_LEFT)
         m_curItem.x = m_nMargin;
     else if (nAlign == ALIGN_RIGHT)

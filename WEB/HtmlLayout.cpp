@@ -46,9 +46,7 @@ CHtmlPage::CHtmlPage(CWebObject* pOwner, int bPlainText)
     ReadDisplaySettings();
 }
 
-CHtmlPage::~CHtmlPage() {
-    delete m_pFont;
-}
+CHtmlPage::~CHtmlPage() = default;
 
 const char* CHtmlPage::Buffer() const {
     return m_pOwner ? m_pOwner->m_pBuffer.get() : nullptr;
@@ -66,6 +64,44 @@ CSize CHtmlPage::Measure(const char* p, int n) const {
     if (!m_pDC)
         return CSize(0, 0);
     return m_pDC->GetTextExtent(p, std::max(0, n));
+}
+
+namespace {
+
+bool IsPlain(const char* p, int n) {
+    for (int i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i] - 1) >= 0x7F)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Text is measured as the sum of its characters' advances, but bytes beyond ASCII are read as UTF-8 or
+// Windows-1252 by the whole text they stand in: a run is measured in pieces only where either piece is
+// plain ASCII, and whole otherwise.
+CHtmlPage::CRunExtent CHtmlPage::RunExtent(const char* p, int n) const {
+    n = std::max(0, n);
+    if (m_pFont && m_pKeptFont == m_pFont && m_nKeptOffset == Offset(p) && m_nKeptLength <= n) {
+        const BOOL bTailPlain = IsPlain(p + m_nKeptLength, n - m_nKeptLength);
+        if (m_bKeptPlain || bTailPlain) {
+            const int cx = m_nKeptLength < n ? Measure(p + m_nKeptLength, n - m_nKeptLength).cx : 0;
+            return CRunExtent{CSize(m_sizeKept.cx + cx, m_sizeKept.cy), m_bKeptPlain && bTailPlain};
+        }
+    }
+    return CRunExtent{Measure(p, n), IsPlain(p, n)};
+}
+
+void CHtmlPage::KeepRunExtent(const char* p, int n, const CRunExtent& extent) {
+    m_pKeptFont = m_pFont;
+    m_nKeptOffset = Offset(p);
+    m_nKeptLength = std::max(0, n);
+    m_sizeKept = extent.size;
+    m_bKeptPlain = extent.bPlain;
+}
+
+int CHtmlPage::SpaceWidth() const {
+    return m_pFont ? m_nSpaceWidth : Measure(" ", 1).cx;
 }
 
 void CHtmlPage::OnDataArrived() {
@@ -118,7 +154,6 @@ BOOL CHtmlPage::Draw(CDC* pDC) {
     }
     m_nScrollY = m_pView ? m_pView->GetScrollY() : 0;
     m_pEnd = Buffer() ? Buffer() + m_pOwner->m_nUsed : nullptr;
-    delete m_pFont;
     m_pFont = nullptr;
     m_hOldFont = nullptr;
 
@@ -181,7 +216,6 @@ BOOL CHtmlPage::Draw(CDC* pDC) {
     if (m_hOldFont)
         ::SelectObject(m_pDC->GetSafeHdc(), m_hOldFont);
     m_hOldFont = nullptr;
-    delete m_pFont;
     m_pFont = nullptr;
     if (bOwnDC)
         m_pView->ReleaseDC(m_pDC);
@@ -242,6 +276,10 @@ void CHtmlPage::ResetLayout() {
     m_nLastWidth = 0;
     m_nFontScale = m_nBaseFontScale = 3;
     m_anLineStarts.clear();
+    m_nKeptOffset = -1;
+    m_nIncompleteTag = -1;
+    m_bTagFinal = FALSE;
+    ForgetScans();
 }
 
 void CHtmlPage::ResetRun() {
@@ -259,7 +297,7 @@ int CHtmlPage::ItemWidth(const LayoutItem& item) const {
     switch (item.kind) {
     case ITEM_TEXT:
     case ITEM_LINKTEXT:
-        return Measure(Buffer() + item.offset, item.length).cx;
+        return RunExtent(Buffer() + item.offset, item.length).size.cx;
     case ITEM_BULLET:
         return 6;
     case ITEM_CHAR: {
@@ -289,7 +327,7 @@ int CHtmlPage::AddItem() {
     const BOOL bLinkKind = m_curItem.kind == ITEM_LINKTEXT || m_curItem.kind == ITEM_LINKIMAGE;
     if (m_curItem.length != 0 && bLinkKind && m_nLinks > 0) {
         const CSize extent = m_curItem.kind == ITEM_LINKTEXT
-                                 ? Measure(Buffer() + m_curItem.offset, m_curItem.length)
+                                 ? RunExtent(Buffer() + m_curItem.offset, m_curItem.length).size
                                  : CSize(0, 0);
         if (m_nItems > 0) {
             const LayoutItem& prev = m_aItems[static_cast<size_t>(m_nItems - 1)];
@@ -384,7 +422,8 @@ void CHtmlPage::FinishLine() {
 
 void CHtmlPage::FlushWord() {
     const char* pStart = Buffer() + m_curItem.offset;
-    const CSize size = Measure(pStart, static_cast<int>(m_pCur - pStart));
+    const CRunExtent extent = RunExtent(pStart, static_cast<int>(m_pCur - pStart));
+    const CSize size = extent.size;
     if (m_curItem.x + size.cx > m_rectClient.Width() - m_nMargin) {
         if (m_curItem.kind != ITEM_TEXT && m_curItem.kind != ITEM_LINKTEXT)
             m_curItem.kind = ITEM_TEXT;
@@ -392,7 +431,8 @@ void CHtmlPage::FlushWord() {
         const char* pWord = Buffer() + m_nextItem.offset;
         if (pWord < m_pCur && *pWord == ' ')
             ++pWord;
-        const CSize word = Measure(pWord, static_cast<int>(m_pCur - pWord));
+        const CRunExtent wordExtent = RunExtent(pWord, static_cast<int>(m_pCur - pWord));
+        const CSize word = wordExtent.size;
         m_nextItem.x = m_nLeftMargin;
         m_nPenX = m_nLeftMargin + word.cx;
         m_nPenY += word.cy;
@@ -402,6 +442,7 @@ void CHtmlPage::FlushWord() {
         m_curItem = m_nextItem;
         m_curItem.length = static_cast<int>(m_pCur - pWord);
         m_nextItem.offset = Offset(m_pCur);
+        KeepRunExtent(pWord, m_curItem.length, wordExtent);
         return;
     }
     m_nextItem.offset = Offset(m_pCur);
@@ -413,6 +454,7 @@ void CHtmlPage::FlushWord() {
     if (m_nPenY + m_curItem.ascent > m_nBaseline)
         m_nBaseline = m_nPenY + m_curItem.ascent;
     m_curItem.length = static_cast<int>(m_pCur - pStart);
+    KeepRunExtent(pStart, m_curItem.length, extent);
     if (m_curItem.kind != ITEM_TEXT && m_curItem.kind != ITEM_LINKTEXT)
         m_curItem.kind = ITEM_TEXT;
 }
@@ -543,10 +585,21 @@ void CHtmlPage::SelectFont(const LayoutItem* pItem, BOOL bForce) {
 }
 
 void CHtmlPage::CreateFont(const LayoutItem* pItem) {
-    if (m_hOldFont)
-        ::SelectObject(m_pDC->GetSafeHdc(), m_hOldFont);
-    delete m_pFont;
-    m_pFont = new CFont;
+    const int nStyle = IF_ITALIC | IF_BOLD | IF_FIXED | IF_UNDERLINE;
+    const int nKey = (pItem->flags & nStyle) | (pItem->size << 8);
+    auto it =
+        std::find_if(m_aFonts.begin(), m_aFonts.end(), [nKey](const CPageFont& f) { return f.nKey == nKey; });
+    if (it != m_aFonts.end()) {
+        HGDIOBJ hOld = ::SelectObject(m_pDC->GetSafeHdc(), it->pFont->m_hObject);
+        if (!m_hOldFont)
+            m_hOldFont = hOld;
+        m_pFont = it->pFont.get();
+        m_sizeM = it->sizeM;
+        m_nSpaceWidth = it->nSpace;
+        m_nextItem.ascent = m_curItem.ascent = it->nAscent;
+        return;
+    }
+    auto pFont = std::make_unique<CFont>();
     LOGFONT lf{};
     lf.lfHeight = -static_cast<LONG>(static_cast<double>(pItem->size) * m_nFontSize / 10.0);
     lf.lfWeight = (pItem->flags & IF_BOLD) ? FW_BOLD : FW_NORMAL;
@@ -559,14 +612,19 @@ void CHtmlPage::CreateFont(const LayoutItem* pItem) {
     lf.lfPitchAndFamily = (pItem->flags & IF_FIXED) ? FIXED_PITCH : DEFAULT_PITCH;
     const CString& strFace = (pItem->flags & IF_FIXED) ? m_strFixedFace : m_strNormalFace;
     std::strncpy(lf.lfFaceName, strFace.GetString(), LF_FACESIZE - 1);
-    m_pFont->CreateFontIndirect(&lf);
-    HGDIOBJ hOld = ::SelectObject(m_pDC->GetSafeHdc(), m_pFont->m_hObject);
+    pFont->CreateFontIndirect(&lf);
+    HGDIOBJ hOld = ::SelectObject(m_pDC->GetSafeHdc(), pFont->m_hObject);
     if (!m_hOldFont)
         m_hOldFont = hOld;
-    m_sizeM = m_pDC->GetTextExtent("M", 1);
     TEXTMETRIC tm{};
     m_pDC->GetTextMetrics(&tm);
-    m_nextItem.ascent = m_curItem.ascent = tm.tmAscent;
+    CPageFont font{nKey, std::move(pFont), m_pDC->GetTextExtent("M", 1), static_cast<int>(tm.tmAscent),
+                   m_pDC->GetTextExtent(" ", 1).cx};
+    m_pFont = font.pFont.get();
+    m_sizeM = font.sizeM;
+    m_nSpaceWidth = font.nSpace;
+    m_nextItem.ascent = m_curItem.ascent = font.nAscent;
+    m_aFonts.push_back(std::move(font));
 }
 
 void CHtmlPage::AddLink(const LinkRecord& src) {
@@ -592,28 +650,92 @@ int CHtmlPage::FindAnchor(const char* pszName) const {
     return -1;
 }
 
+CHtmlPage::CScanMemo* CHtmlPage::FindScanMemo(const CScanMemo& key) const {
+    if (!m_bScanMemos)
+        return nullptr;
+    for (CScanMemo& memo : m_aScanMemo)
+        if (memo.nFrom == key.nFrom && memo.nKind == key.nKind && memo.pszText == key.pszText &&
+            memo.ch == key.ch)
+            return &memo;
+    return nullptr;
+}
+
+void CHtmlPage::KeepScan(CScanMemo* pMemo, CScanMemo key, int nClear, int nFound) const {
+    // Short scans cost less than keeping them would.
+    if (!pMemo && std::max(nClear, nFound) - key.nFrom < SCAN_MEMO_MIN)
+        return;
+    if (!pMemo) {
+        pMemo = &m_aScanMemo[m_nNextScanMemo];
+        m_nNextScanMemo = (m_nNextScanMemo + 1) % SCAN_MEMOS;
+        m_bScanMemos = TRUE;
+    }
+    key.nClear = nClear;
+    key.nFound = nFound;
+    *pMemo = key;
+}
+
+void CHtmlPage::ForgetScans() {
+    for (CScanMemo& memo : m_aScanMemo)
+        memo = CScanMemo();
+    m_nNextScanMemo = 0;
+    m_bScanMemos = FALSE;
+}
+
 const char* CHtmlPage::FindChar(const char* pFrom, char ch) const {
     if (!pFrom || pFrom >= m_pEnd)
         return nullptr;
-    return static_cast<const char*>(std::memchr(pFrom, ch, static_cast<size_t>(m_pEnd - pFrom)));
+    const int nFrom = Offset(pFrom), nEnd = Offset(m_pEnd);
+    const CScanMemo key{nFrom, SCAN_CHAR, nullptr, ch};
+    CScanMemo* pMemo = FindScanMemo(key);
+    if (pMemo && pMemo->nFound >= 0 && pMemo->nFound < nEnd)
+        return Buffer() + pMemo->nFound;
+    const char* pScan = pMemo ? Buffer() + std::clamp(pMemo->nClear, nFrom, nEnd) : pFrom;
+    const char* p = static_cast<const char*>(std::memchr(pScan, ch, static_cast<size_t>(m_pEnd - pScan)));
+    KeepScan(pMemo, key, p ? Offset(p) : nEnd, p ? Offset(p) : -1);
+    return p;
 }
 
 const char* CHtmlPage::FindText(const char* pFrom, const char* pszText) const {
     const size_t n = std::strlen(pszText);
     if (!pFrom || n == 0)
         return nullptr;
-    for (const char* p = pFrom; p + n < m_pEnd; ++p) {
+    const int nFrom = Offset(pFrom), nEnd = Offset(m_pEnd);
+    const CScanMemo key{nFrom, SCAN_TEXT, pszText, 0};
+    CScanMemo* pMemo = FindScanMemo(key);
+    if (pMemo && pMemo->nFound >= 0 && pMemo->nFound + static_cast<int>(n) < nEnd)
+        return Buffer() + pMemo->nFound;
+    const char* pScan = pMemo ? Buffer() + std::max(pMemo->nClear, nFrom) : pFrom;
+    for (const char* p = pScan; p + n < m_pEnd; ++p) {
         p = static_cast<const char*>(std::memchr(p, pszText[0], static_cast<size_t>(m_pEnd - n - p)));
         if (!p)
-            return nullptr;
+            break;
         size_t i = 1;
         while (i < n && std::toupper(static_cast<unsigned char>(p[i])) ==
                             std::toupper(static_cast<unsigned char>(pszText[i])))
             ++i;
-        if (i == n)
+        if (i == n) {
+            KeepScan(pMemo, key, Offset(p), Offset(p));
             return p;
+        }
     }
+    // Every place where the text could begin and end before the end of the data was tried.
+    KeepScan(pMemo, key, std::max(nFrom, nEnd - static_cast<int>(n)), -1);
     return nullptr;
+}
+
+const char* CHtmlPage::SkipWhite(const char* pFrom, BOOL bLineEnds) const {
+    const int nFrom = Offset(pFrom), nEnd = Offset(m_pEnd);
+    const CScanMemo key{nFrom, bLineEnds ? SCAN_LINE_ENDS : SCAN_WHITE};
+    CScanMemo* pMemo = FindScanMemo(key);
+    const char* p = pMemo ? Buffer() + std::clamp(pMemo->nClear, nFrom, nEnd) : pFrom;
+    if (bLineEnds)
+        while (p < m_pEnd && (*p == '\r' || *p == '\n'))
+            ++p;
+    else
+        while (p < m_pEnd && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+            ++p;
+    KeepScan(pMemo, key, Offset(p), -1);
+    return p;
 }
 
 BOOL CHtmlPage::SkipSpace() {

@@ -109,6 +109,8 @@ protected:
     int FindAnchor(const char* pszName) const;
     const char* FindChar(const char* pFrom, char ch) const;
     const char* FindText(const char* pFrom, const char* pszText) const;
+    // How far from pFrom the bytes are white space (or line ends); the end of the data when they reach it.
+    const char* SkipWhite(const char* pFrom, BOOL bLineEnds) const;
     BOOL SkipSpace();
     void FinishData();
     void UpdateScrollSizes();
@@ -116,6 +118,15 @@ protected:
     CRect GetEmbeddedBounds(int nIndex) const;
     int ItemWidth(const LayoutItem& item) const;
     CSize Measure(const char* p, int n) const;
+    // The extent of the n bytes of a run at p in the selected font, from the extent kept of the run's
+    // beginning when there is one; bPlain: the bytes are all ASCII without NUL.
+    struct CRunExtent {
+        CSize size;
+        BOOL bPlain;
+    };
+    CRunExtent RunExtent(const char* p, int n) const;
+    void KeepRunExtent(const char* p, int n, const CRunExtent& extent);
+    int SpaceWidth() const;
     int Offset(const char* p) const;
     const char* Buffer() const;
 
@@ -234,8 +245,23 @@ protected:
     int m_nListOverflow = 0; // list levels opened beyond the stack
     int m_nBoldDepth = 0, m_nItalicDepth = 0, m_nUnderlineDepth = 0, m_nFixedDepth = 0;
     const char* m_pszLiteralEnd = "HTML";
-    CFont* m_pFont = nullptr;     // owned
+    // The page's fonts, one for each style and size, made once: each new font would be measured anew.
+    struct CPageFont {
+        int nKey; // the style flags and the size byte
+        std::unique_ptr<CFont> pFont;
+        CSize sizeM;
+        int nAscent;
+        int nSpace; // the width of a space
+    };
+    std::vector<CPageFont> m_aFonts;
+    CFont* m_pFont = nullptr;     // the one of m_aFonts selected into m_pDC
     HGDIOBJ m_hOldFont = nullptr; // the DC's own font, selected back at the end of each Draw
+    int m_nSpaceWidth = 0;        // of m_pFont
+    // The extent of the beginning of the run being read, so that a word more is measured alone.
+    int m_nKeptOffset = -1, m_nKeptLength = 0;
+    CSize m_sizeKept;
+    BOOL m_bKeptPlain = FALSE;
+    const CFont* m_pKeptFont = nullptr;
     CString m_strNormalFace;
     CString m_strFixedFace;
     int m_nFontSize = 12;
@@ -287,6 +313,31 @@ protected:
     int m_nReadUpTo = 0; // the furthest offset any pass has read to
     BOOL m_bStopParse = FALSE;
     int m_nTagOffset = 0;        // offset of the '<' of the tag being read
+    int m_nIncompleteTag = -1;   // offset of the '<' of a tag that waits for more data
+    BOOL m_bTagFinal = FALSE;    // and no data can complete it
     int m_nPaintDY = 0;          // subtracted from page y while painting on a DC that is not scrolled
     CDC* m_pMeasureDC = nullptr; // the view's DC taken for a hit test outside Draw
+
+    // What the long scans of this pass found, so that the same scan after the next arrival goes on where it
+    // stopped instead of from its start: a tag, a comment or white space that waits for more data is
+    // read once, not once per arrival. A scan of its kind for pszText or ch from nFrom found nothing
+    // before nClear, and found nFound when that is not -1; the bytes before the end of the data never
+    // change.
+    enum { SCAN_CHAR, SCAN_TEXT, SCAN_WHITE, SCAN_LINE_ENDS };
+    struct CScanMemo {
+        int nFrom = -1;
+        int nKind = SCAN_CHAR;
+        const char* pszText = nullptr;
+        char ch = 0;
+        int nClear = 0;
+        int nFound = -1;
+    };
+    enum { SCAN_MEMOS = 8, SCAN_MEMO_MIN = 256 };
+    mutable CScanMemo m_aScanMemo[SCAN_MEMOS];
+    mutable int m_nNextScanMemo = 0;
+    mutable BOOL m_bScanMemos = FALSE; // any memo is kept: most pages have no long scan
+    CScanMemo* FindScanMemo(const CScanMemo& key) const;
+    // Keeps what the scan of key found in its memo, or in a new one when the scan was long.
+    void KeepScan(CScanMemo* pMemo, CScanMemo key, int nClear, int nFound) const;
+    void ForgetScans();
 };

@@ -15,11 +15,17 @@
 
 namespace {
 
-// ASCII case folding: tag and attribute names are compared the way the reader always has, whatever the locale.
+int LowerAscii(char c) {
+    const int n = static_cast<unsigned char>(c);
+    return n >= 'A' && n <= 'Z' ? n + ('a' - 'A') : n;
+}
+
+// ASCII case folding: tag and attribute names are compared the way the reader always has, whatever the
+// locale (std::tolower follows the locale Qt sets).
 int CompareNoCase(const char* a, const char* b, size_t n) {
     for (size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        const int ca = LowerAscii(a[i]);
+        const int cb = LowerAscii(b[i]);
         if (ca != cb || ca == 0)
             return ca - cb;
     }
@@ -38,6 +44,11 @@ bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
+// A byte that the reader's loop only passes over: no white space, control byte, entity or tag.
+bool IsWordByte(char c) {
+    return static_cast<unsigned char>(c) > ' ' && c != '&' && c != '<';
+}
+
 } // namespace
 
 void CHtmlPage::StartRun() {
@@ -52,7 +63,7 @@ void CHtmlPage::CollapseWhiteSpace() {
     while (m_pCur < m_pEnd && IsWhite(*m_pCur))
         ++m_pCur;
     if (m_nPenX != m_nLeftMargin && !(m_nextItem.flags & IF_ITALIC)) {
-        m_nPenX += Measure(" ", 1).cx;
+        m_nPenX += SpaceWidth();
         if (m_nItems > 0)
             m_aItems[static_cast<size_t>(m_nItems - 1)].flags |= IF_SPACE_AFTER;
     }
@@ -66,17 +77,12 @@ void CHtmlPage::ParseAndLayout() {
         const char c = *m_pCur;
         const BOOL bCollapse = (m_nPageFlags & PF_HTML) && !(m_nPageFlags & PF_PREFORMATTED);
         // What follows decides how white space at the end of the data is laid out: wait for it.
-        auto reachesEnd = [this](bool (*pred)(char)) {
-            const char* p = m_pCur;
-            while (p < m_pEnd && pred(*p))
-                ++p;
-            return p >= m_pEnd;
-        };
+        auto reachesEnd = [this](BOOL bLineEnds) { return SkipWhite(m_pCur, bLineEnds) >= m_pEnd; };
         switch (c) {
         case '\t':
         case '\n':
         case '\r':
-            if (!m_bAllData && (bCollapse ? reachesEnd(IsWhite) : c != '\t' && reachesEnd(IsLineEnd))) {
+            if (!m_bAllData && (bCollapse ? reachesEnd(FALSE) : c != '\t' && reachesEnd(TRUE))) {
                 m_bStopParse = TRUE;
                 break;
             }
@@ -86,7 +92,7 @@ void CHtmlPage::ParseAndLayout() {
             if (bCollapse) {
                 CollapseWhiteSpace();
             } else if (c == '\t') {
-                const int w = 8 * Measure(" ", 1).cx;
+                const int w = 8 * SpaceWidth();
                 if (w > 0) {
                     const int nInto = (m_nPenX - m_nLeftMargin) % w;
                     m_nPenX += w - (nInto < 0 ? nInto + w : nInto);
@@ -108,7 +114,7 @@ void CHtmlPage::ParseAndLayout() {
             }
             break;
         case ' ':
-            if (bCollapse && !m_bAllData && reachesEnd(IsWhite)) {
+            if (bCollapse && !m_bAllData && reachesEnd(FALSE)) {
                 m_bStopParse = TRUE;
                 break;
             }
@@ -155,17 +161,28 @@ void CHtmlPage::ParseAndLayout() {
                 ++m_pCur;
                 break;
             }
-            FlushWord();
-            if (m_curItem.length != 0)
-                AddItem();
+            // A tag that no data can complete stops the page where it stands, at no cost per arrival.
             const char* pLt = m_pCur;
+            if (m_bTagFinal && Offset(pLt) == m_nIncompleteTag) {
+                m_bStopParse = TRUE;
+                break;
+            }
+            // A tag read again after more data arrived finds the text before it laid out already.
+            if (Offset(pLt) != m_nIncompleteTag) {
+                FlushWord();
+                if (m_curItem.length != 0)
+                    AddItem();
+            }
+            m_nIncompleteTag = -1;
+            m_bTagFinal = FALSE;
             m_nTagOffset = Offset(pLt);
             ++m_pCur;
             const int nResult = ProcessTag();
             if (nResult == TAG_INCOMPLETE) {
-                // The text before the '<' is laid out; the next call reads the tag again.
+                // Everything stays as it was before the tag, so that the next call reads the tag again
+                // from there, as if the data had arrived at once.
                 m_pCur = pLt;
-                StartRun();
+                m_nIncompleteTag = Offset(pLt);
                 m_bStopParse = TRUE;
             } else if (nResult == TAG_LITERAL) {
                 // The '<' begins the next run of text.
@@ -186,7 +203,10 @@ void CHtmlPage::ParseAndLayout() {
                 StartRun();
                 break;
             }
+            // The bytes of a word only join the run: no need to come round the loop for each.
             ++m_pCur;
+            while (m_pCur < m_pEnd && IsWordByte(*m_pCur))
+                ++m_pCur;
             break;
         }
     }
@@ -223,20 +243,17 @@ char CHtmlPage::DecodeEntity(const char** ppPos) const {
         *ppPos = nullptr;
         return '&';
     }
-    for (const CHtmlEntityEntry& entry : g_htmlEntityTable) {
-        const size_t n = std::strlen(entry.pszName);
-        if (p + n >= m_pEnd)
-            continue;
-        if (std::memcmp(p, entry.pszName, n) != 0)
-            continue;
-        p += n;
-        if (p < m_pEnd && *p == ';')
-            ++p;
-        *ppPos = p;
-        return static_cast<char>(entry.nCode);
+    size_t n = 0;
+    const CHtmlEntityEntry* pEntry = FindHtmlEntity(p, static_cast<size_t>(m_pEnd - p), &n);
+    if (!pEntry) {
+        *ppPos = nullptr;
+        return '&';
     }
-    *ppPos = nullptr;
-    return '&';
+    p += n;
+    if (p < m_pEnd && *p == ';')
+        ++p;
+    *ppPos = p;
+    return static_cast<char>(pEntry->nCode);
 }
 
 char* CHtmlPage::CopyText(char* pBuf, int nSize, const char* pSrc, int n) const {
@@ -360,22 +377,20 @@ int CHtmlPage::ProcessTag() {
     if (!FindChar(m_pCur, '>'))
         return incomplete();
 
-    const CHtmlTagEntry* pEntry = nullptr;
-    const size_t nLeft = static_cast<size_t>(m_pEnd - m_pCur);
-    for (const CHtmlTagEntry& entry : g_htmlTagTable) {
-        const size_t n = std::min(std::strlen(entry.pszName), nLeft);
-        if (CompareNoCase(m_pCur, entry.pszName, n) == 0) {
-            pEntry = &entry;
-            break;
-        }
-    }
+    size_t nName = 0;
+    const CHtmlTagEntry* pEntry = FindHtmlTag(m_pCur, static_cast<size_t>(m_pEnd - m_pCur), &nName);
     int nResult = TAG_CONSUMED;
     BOOL bSkip = TRUE;
     if (pEntry) {
-        m_pCur += std::min(std::strlen(pEntry->pszName), nLeft);
+        m_pCur += nName;
         const BOOL bNameEnds = m_pCur < m_pEnd && (IsWhite(*m_pCur) || *m_pCur == '>');
         if (bNameEnds || pEntry->nId == TAGID_BANG || pEntry->nId == TAGID_COMMENT)
             nResult = RunTagAction(pEntry->nId, bEnd, bSkip);
+        // The tag's '>' is in, and the attributes end there: only a tag that reads its text on past the
+        // '>' can be completed by more data.
+        const int nId = pEntry->nId;
+        m_bTagFinal = nResult == TAG_INCOMPLETE && nId != TAGID_TITLE && nId != TAGID_COMMENT &&
+                      nId != TAGID_TEXTAREA && nId != TAGID_OPTION;
     }
     if (nResult == TAG_CONSUMED || nResult == 0) {
         if (bSkip) {

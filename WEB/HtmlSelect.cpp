@@ -89,7 +89,6 @@ void CHtmlPage::EndMeasure() {
     if (m_hOldFont)
         ::SelectObject(m_pMeasureDC->GetSafeHdc(), m_hOldFont);
     m_hOldFont = nullptr;
-    delete m_pFont;
     m_pFont = nullptr;
     m_pView->ReleaseDC(m_pMeasureDC);
     m_pMeasureDC = nullptr;

@@ -2,6 +2,9 @@
 #include "WEB/HtmlRecords.h"
 #include "WEB/HtmlTables_p.h"
 
+#include <cstring>
+#include <vector>
+
 const CHtmlTagEntry g_htmlTagTable[58] = {
     {"BLOCKQUOTE", TAGID_BLOCKQUOTE},
     {"PLAINTEXT", TAGID_PLAINTEXT},
@@ -77,3 +80,62 @@ const CHtmlEntityEntry g_htmlEntityTable[68] = {
     {"szlig", 223},  {"thorn", 254},  {"uacute", 250}, {"ucirc", 251},  {"ugrave", 249}, {"uuml", 252},
     {"yacute", 253}, {"yuml", 255},
 };
+
+namespace {
+
+int LowerAscii(char c) {
+    const int n = static_cast<unsigned char>(c);
+    return n >= 'A' && n <= 'Z' ? n + ('a' - 'A') : n;
+}
+
+// A table's entries by the first byte of their names (for tags without case), in the table's order, so
+// that a look-up compares only the names that can match and still finds the first in the table.
+struct CIndexEntry {
+    int nEntry;
+    size_t nName;
+};
+
+template <typename Entry, size_t N>
+std::vector<std::vector<CIndexEntry>> MakeIndex(const Entry (&table)[N], bool bNoCase) {
+    std::vector<std::vector<CIndexEntry>> index(256);
+    for (size_t i = 0; i < N; ++i) {
+        const char c = table[i].pszName[0];
+        const int nFirst = bNoCase ? LowerAscii(c) : static_cast<unsigned char>(c);
+        index[static_cast<size_t>(nFirst)].push_back(
+            CIndexEntry{static_cast<int>(i), std::strlen(table[i].pszName)});
+    }
+    return index;
+}
+
+} // namespace
+
+const CHtmlTagEntry* FindHtmlTag(const char* p, size_t n, size_t* pnName) {
+    static const std::vector<std::vector<CIndexEntry>> s_index = MakeIndex(g_htmlTagTable, true);
+    if (n == 0)
+        return nullptr;
+    for (const CIndexEntry& e : s_index[static_cast<size_t>(LowerAscii(p[0]))]) {
+        const char* pszName = g_htmlTagTable[e.nEntry].pszName;
+        const size_t nCompare = std::min(e.nName, n);
+        size_t i = 1;
+        while (i < nCompare && LowerAscii(p[i]) == LowerAscii(pszName[i]))
+            ++i;
+        if (i >= nCompare) {
+            *pnName = nCompare;
+            return &g_htmlTagTable[e.nEntry];
+        }
+    }
+    return nullptr;
+}
+
+const CHtmlEntityEntry* FindHtmlEntity(const char* p, size_t n, size_t* pnName) {
+    static const std::vector<std::vector<CIndexEntry>> s_index = MakeIndex(g_htmlEntityTable, false);
+    if (n == 0)
+        return nullptr;
+    for (const CIndexEntry& e : s_index[static_cast<unsigned char>(p[0])]) {
+        if (e.nName >= n || std::memcmp(p, g_htmlEntityTable[e.nEntry].pszName, e.nName) != 0)
+            continue;
+        *pnName = e.nName;
+        return &g_htmlEntityTable[e.nEntry];
+    }
+    return nullptr;
+}

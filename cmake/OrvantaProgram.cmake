@@ -51,7 +51,8 @@ extern const CLSID clsid = ${initializer};
     endif()
     set_property(GLOBAL PROPERTY ORVANTA_PROGRAM_${folder} ${program} ${ARG_CORE})
 
-    if(EXISTS ${CMAKE_SOURCE_DIR}/${ARG_HEADER} AND TARGET platform_winmain)
+    # The fuzz build makes the core libraries alone.
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${ARG_HEADER} AND TARGET platform_winmain AND NOT ORVANTA_FUZZ)
         set(main ${CMAKE_CURRENT_BINARY_DIR}/${program}Main.cpp)
         file(CONFIGURE OUTPUT ${main} CONTENT "// The program's one application object.
 #include \"${ARG_HEADER}\"

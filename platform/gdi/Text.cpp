@@ -67,7 +67,10 @@ int DecodeUtf8(const unsigned char* p, size_t n, int* pLength) {
 // worked out once per font handle.
 class CGdiTextCache {
 public:
-    explicit CGdiTextCache(const LOGFONT& lf) : m_font(AfxFontFromLogFont(lf)), m_metrics(Prepare(m_font)) {
+    explicit CGdiTextCache(const LOGFONT& lf)
+        : m_font(AfxFontFromLogFont(lf)), m_metrics(Prepare(m_font)), m_nAscent(m_metrics.ascent()),
+          m_nDescent(m_metrics.descent()), m_nLeading(std::max(0, m_metrics.leading())),
+          m_nAverage(m_metrics.averageCharWidth()), m_nMax(m_metrics.maxWidth()) {
         for (int b = 0; b < 256; ++b)
             m_anByte[b] = m_metrics.horizontalAdvance(
                 QChar(b >= 0x80 && b < 0xA0 ? s_cp1252High[b - 0x80] : static_cast<char16_t>(b)));
@@ -75,6 +78,12 @@ public:
 
     const QFont& Font() const { return m_font; }
     const QFontMetrics& Metrics() const { return m_metrics; }
+    // The font's metrics, asked of Qt once: every measuring call needs the height.
+    int Ascent() const { return m_nAscent; }
+    int Descent() const { return m_nDescent; }
+    int Leading() const { return m_nLeading; }
+    int AverageWidth() const { return m_nAverage; }
+    int MaxWidth() const { return m_nMax; }
 
     // The extent of a byte text shown as AfxToQString shows it: UTF-8 when the bytes are valid UTF-8,
     // else Windows-1252.
@@ -128,6 +137,7 @@ private:
 
     QFont m_font;
     QFontMetrics m_metrics;
+    int m_nAscent, m_nDescent, m_nLeading, m_nAverage, m_nMax;
     int m_anByte[256];
     std::mutex m_mutex;
     std::unordered_map<int, int> m_wide;
@@ -160,15 +170,15 @@ public:
     const LOGFONT& LogFont() const { return m_lf; }
     bool CanDraw() const { return m_pCache != nullptr; }
 
-    int Ascent() const { return m_pCache ? Metrics().ascent() : std::lround(Em() * 0.905); }
-    int Descent() const { return m_pCache ? Metrics().descent() : std::lround(Em() * 0.212); }
+    int Ascent() const { return m_pCache ? m_pCache->Ascent() : std::lround(Em() * 0.905); }
+    int Descent() const { return m_pCache ? m_pCache->Descent() : std::lround(Em() * 0.212); }
     int Height() const { return Ascent() + Descent(); }
-    int Leading() const { return m_pCache ? std::max(0, Metrics().leading()) : 0; }
-    int AveCharWidth() const { return m_pCache ? Metrics().averageCharWidth() : std::max(1, Em() / 2); }
-    int MaxCharWidth() const { return m_pCache ? Metrics().maxWidth() : Em(); }
+    int Leading() const { return m_pCache ? m_pCache->Leading() : 0; }
+    int AveCharWidth() const { return m_pCache ? m_pCache->AverageWidth() : std::max(1, Em() / 2); }
+    int MaxCharWidth() const { return m_pCache ? m_pCache->MaxWidth() : Em(); }
     int Em() const {
         if (m_pCache)
-            return Font().pixelSize() > 0 ? Font().pixelSize() : Metrics().ascent();
+            return Font().pixelSize() > 0 ? Font().pixelSize() : m_pCache->Ascent();
         if (m_lf.lfHeight < 0)
             return static_cast<int>(-m_lf.lfHeight);
         return m_lf.lfHeight > 0 ? std::max(1, static_cast<int>(m_lf.lfHeight * 0.87)) : 11;
@@ -176,10 +186,10 @@ public:
     int Width(const QString& str) const {
         return m_pCache ? Metrics().horizontalAdvance(str) : static_cast<int>(str.size()) * AveCharWidth();
     }
-    // The extent of a byte text, without making a QString of it.
-    int Width(const std::string& bytes) const {
-        return m_pCache ? m_pCache->Width(bytes.data(), bytes.size())
-                        : static_cast<int>(AfxToQString(bytes.c_str()).size()) * AveCharWidth();
+    // The extent of n bytes, without making a QString of them.
+    int Width(const char* p, size_t n) const {
+        return m_pCache ? m_pCache->Width(p, n)
+                        : static_cast<int>(AfxToQString(std::string(p, n).c_str()).size()) * AveCharWidth();
     }
 
 private:
@@ -497,7 +507,9 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl) {
         return FALSE;
     }
     const CTextFont font(*pDC);
-    psizl->cx = font.Width(Bytes(lpString, c));
+    // The text ends at its first NUL, as the byte copy of the other calls does; no copy is made here.
+    const size_t n = lpString ? strnlen(lpString, static_cast<size_t>(c)) : 0;
+    psizl->cx = font.Width(lpString, n);
     psizl->cy = font.Height();
     return TRUE;
 }

@@ -4,7 +4,7 @@
 #include "WEB/Url.h"
 #include "platform/user/MessageBoxRecorder.h"
 
-#include "tests/WEB/HtmlTestSupport.h"
+#include "tests/support/HtmlTestSupport.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -4,7 +4,7 @@
 #include "WEB/HtmlPage.h"
 #include "WEB/Url.h"
 
-#include "tests/WEB/HtmlTestSupport.h"
+#include "tests/support/HtmlTestSupport.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -316,6 +316,12 @@ TEST_F(HtmlLayoutTest, TextInAnySplitGivesThePageThatArrivesAtOnce) {
         "checked><select name=s><option>one <option value=2 selected>two</select><textarea name=t rows=2>"
         "some &amp; text</textarea><isindex></form><img src=i.gif width=10 height=20 align=middle>after",
         "<plaintext>all <b> of this &amp; is text\n\ttabbed",
+        // A tag after a word wider than the page is read again without a second line break.
+        std::string(40, 'w') + "<p>after a word wider than the page<br>" + std::string(40, 'w') +
+            "<b>bold</b>",
+        // A rule that can never be read whole breaks no paragraph, however often it is tried.
+        "text<pre>" + std::string(30, '\n') + "</pre><hr " + std::string(39, 'n') +
+            "=1 size=2> never laid out",
     };
     for (const std::string& doc : docs) {
         SCOPED_TRACE(doc.substr(0, 40));
@@ -345,10 +351,18 @@ TEST_F(HtmlLayoutTest, MalformedMarkupNeverBreaksThePage) {
     std::string strLongLine;
     while (strLongLine.size() < 10 * 1024 * 1024)
         strLongLine += "word and more words in one very long line ";
+    // A paragraph tag that no data can complete, before a megabyte more of text.
+    std::string strStuck = "a<p ";
+    while (strStuck.size() < 256 * 1024)
+        strStuck += "x=1 ";
+    strStuck += std::string(39, 'n') + "=1 y=2>";
+    while (strStuck.size() < 1280 * 1024)
+        strStuck += "words that never show ";
     struct {
         const char* pszName;
         std::string strDoc;
         std::function<void(const CHtmlPage&)> check;
+        size_t nPiece = 0; // the bytes of each arrival; 0: all at once
     } cases[] = {
         {"an unclosed tag ends the page at its '<'", "before <b never closed",
          [](const CHtmlPage& page) {
@@ -396,12 +410,21 @@ TEST_F(HtmlLayoutTest, MalformedMarkupNeverBreaksThePage) {
          }},
         {"a NUL byte is dropped", std::string("a\0b", 3),
          [](const CHtmlPage& page) { EXPECT_EQ(page.GetItemCount(), 2); }},
+        // Read once, not once for each of the arrivals after it.
+        {"a tag that can never be read whole stops the page, arriving in pieces", strStuck,
+         [](const CHtmlPage& page) { EXPECT_EQ(page.GetItemCount(), 1) << DumpItems(page); }, 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
         CTestPageView view(W, H);
+        std::vector<std::string> pieces{c.strDoc};
+        if (c.nPiece) {
+            pieces.clear();
+            for (size_t n = 0; n < c.strDoc.size(); n += c.nPiece)
+                pieces.push_back(c.strDoc.substr(n, c.nPiece));
+        }
         const auto start = std::chrono::steady_clock::now();
-        auto pPage = Load(view, {c.strDoc});
+        auto pPage = Load(view, pieces);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         c.check(*pPage->Page());
         // A paint of whatever was laid out draws without trouble.
@@ -437,8 +460,9 @@ TEST_F(HtmlLayoutTest, LinksWrapIntoRecordsOfTheirOwnAndTheTableIsBounded) {
     EXPECT_EQ(many.GetLinkCount(), HTML_MAX_LINKS);
     for (int i = 0; i < many.GetItemCount(); ++i) {
         const LayoutItem& item = many.GetItem(i);
-        if (item.kind == ITEM_LINKTEXT || item.kind == ITEM_LINKIMAGE)
+        if (item.kind == ITEM_LINKTEXT || item.kind == ITEM_LINKIMAGE) {
             ASSERT_LT(item.link, HTML_MAX_LINKS);
+        }
     }
     EXPECT_EQ(many.GetItem(many.GetItemCount() - 1).kind, ITEM_TEXT);
     pPage->Paint();
@@ -489,6 +513,24 @@ TEST_F(HtmlLayoutTest, RelayoutReusesImagesAndControlsByTheirTags) {
         EXPECT_EQ(Snapshot(page), strBefore);
     }
     CHtmlPage::SetEmbeddedFactory(nullptr);
+
+    // Whatever a page holds, a relayout at the same width lays it out as it was.
+    const std::string docs[] = {
+        "<form><textarea name=\"<b>\" rows=2>the control's text</textarea></form>page text",
+        // A list after a word wider than the page takes its place at its end tag, on every pass.
+        "<form>" + std::string(80, 'w') + "<select name=s><option>one<option>two</select><b>x</b></form>",
+        "text<pre>" + std::string(30, '\n') + "</pre><hr " + std::string(39, 'n') +
+            "=1 size=2> never laid out",
+    };
+    for (const std::string& doc : docs) {
+        SCOPED_TRACE(doc);
+        CTestPageView other(W, H);
+        auto pPage = Load(other, {doc});
+        const std::string strBefore = Snapshot(*pPage->Page());
+        pPage->Page()->Redraw();
+        pPage->Paint();
+        EXPECT_EQ(Snapshot(*pPage->Page()), strBefore);
+    }
 }
 
 TEST_F(HtmlLayoutTest, FormTagsMakeTheirRecords) {

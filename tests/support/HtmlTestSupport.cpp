@@ -1,5 +1,5 @@
 // The headless web view and page owner of the HTML page tests.
-#include "tests/WEB/HtmlTestSupport.h"
+#include "tests/support/HtmlTestSupport.h"
 
 #include "WEB/Url.h"
 
