@@ -2,10 +2,13 @@
 #include "platform/user/WindowTable.h"
 
 #include "platform/kernel/Trace.h"
+#include "platform/user/BroadcastBus_p.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+
+#include <utility>
 
 using namespace orvwin;
 
@@ -30,12 +33,7 @@ bool Matches(const MSG& msg, HWND hWnd, UINT nMin, UINT nMax) {
 class CSentAnswer {
 public:
     explicit CSentAnswer(const std::shared_ptr<CSentMessage>& pSent) : m_pSent(pSent) {}
-    ~CSentAnswer() {
-        std::lock_guard lock(m_pSent->pSender->m_mutex);
-        m_pSent->lResult = m_lResult;
-        m_pSent->bDone = true;
-        m_pSent->pSender->m_cv.notify_all();
-    }
+    ~CSentAnswer() { CompleteSentMessage(*m_pSent, m_lResult); }
     CSentAnswer(const CSentAnswer&) = delete;
     CSentAnswer& operator=(const CSentAnswer&) = delete;
     LRESULT m_lResult = 0;
@@ -109,15 +107,6 @@ LRESULT SendToOtherThread(const PWINDOW& pRecord, UINT nMsg, WPARAM wParam, LPAR
     return pSent->lResult;
 }
 
-// Until the broadcast bus joins other processes, a broadcast reaches this process's top-level windows.
-std::vector<HWND> LocalTopLevelWindows() {
-    std::vector<HWND> result;
-    for (const PWINDOW& pRecord : AllWindowRecords())
-        if (!pRecord->hWndParent && !pRecord->bDestroying)
-            result.push_back(pRecord->hWnd);
-    return result;
-}
-
 bool PopMatchingLocked(CThreadQueue& queue, LPMSG lpMsg, HWND hWnd, UINT nMin, UINT nMax, bool bRemove) {
     for (auto it = queue.m_posted.begin(); it != queue.m_posted.end(); ++it) {
         if (Matches(*it, hWnd, nMin, nMax)) {
@@ -172,6 +161,46 @@ void WaitForQueue(CThreadQueue& queue) {
 } // namespace
 
 namespace orvwin {
+
+std::vector<HWND> LocalTopLevelWindows() {
+    std::vector<HWND> result;
+    for (const PWINDOW& pRecord : AllWindowRecords())
+        if (!pRecord->hWndParent && !pRecord->bDestroying)
+            result.push_back(pRecord->hWnd);
+    return result;
+}
+
+void CompleteSentMessage(CSentMessage& sent, LRESULT lResult) {
+    if (!sent.pSender) {
+        if (auto pfnDone = std::exchange(sent.pfnDone, nullptr))
+            pfnDone(lResult);
+        return;
+    }
+    std::lock_guard lock(sent.pSender->m_mutex);
+    sent.lResult = lResult;
+    sent.bDone = true;
+    sent.pSender->m_cv.notify_all();
+}
+
+void SendMessageAsync(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam,
+                      std::function<void(LRESULT)> pfnDone) {
+    auto pSent = std::make_shared<CSentMessage>();
+    pSent->hWnd = hWnd;
+    pSent->nMsg = nMsg;
+    pSent->wParam = wParam;
+    pSent->lParam = lParam;
+    pSent->pfnDone = std::move(pfnDone);
+    if (PWINDOW pRecord = FindWindowRecord(hWnd)) {
+        std::shared_ptr<CThreadQueue> pTarget = pRecord->pQueue;
+        std::lock_guard lock(pTarget->m_mutex);
+        if (!pTarget->m_bDead) {
+            pTarget->m_sent.push_back(pSent);
+            pTarget->WakeLocked();
+            return;
+        }
+    }
+    CompleteSentMessage(*pSent, 0);
+}
 
 LRESULT SendFromQt(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, bool* pbDefault) {
     CQtDispatchScope dispatch(hWnd, nMsg);
@@ -293,11 +322,8 @@ int AfxRunMessageLoop() {
 }
 
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    if (hWnd == HWND_BROADCAST) {
-        for (HWND hTop : LocalTopLevelWindows())
-            SendMessage(hTop, Msg, wParam, lParam);
-        return 0;
-    }
+    if (hWnd == HWND_BROADCAST)
+        return AfxBroadcastSend(Msg, wParam, lParam);
     PWINDOW pRecord = FindWindowRecord(hWnd);
     if (!pRecord) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);

@@ -7,6 +7,7 @@
 
 #include "platform/kernel/Trace.h"
 #include "platform/qtbase/QtText.h"
+#include "platform/user/BroadcastBus_p.h"
 #include "platform/user/Wnd.h"
 
 #include <QApplication>
@@ -236,6 +237,9 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     AddWindowRecord(pRecord);
     if (pParent && bChild)
         pParent->children.push_back(hWnd);
+    // A process with a top-level window hears the broadcasts of the others.
+    if (!bChild)
+        AfxEnsureBroadcastListener();
     if (QWidget* pWidget = LiveWidget(pRecord)) {
         HookWidget(pWidget, hWnd);
         ApplyText(pRecord);

@@ -11,8 +11,11 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <unordered_map>
+
+#include <unistd.h>
 
 namespace orvwin {
 
@@ -68,12 +71,8 @@ void ThreadExiting(const std::shared_ptr<CThreadQueue>& pQueue) {
         pQueue->m_posted.clear();
         pQueue->m_timers.clear();
     }
-    for (auto& pSent : pending) {
-        std::lock_guard lock(pSent->pSender->m_mutex);
-        pSent->lResult = 0;
-        pSent->bDone = true;
-        pSent->pSender->m_cv.notify_all();
-    }
+    for (auto& pSent : pending)
+        CompleteSentMessage(*pSent, 0);
     // At process exit the main thread's widgets and objects may be gone already; only worker threads
     // destroy what they still own.
     if (std::this_thread::get_id() != g_mainThread) {
@@ -101,6 +100,11 @@ bool CThreadQueue::IsUiThread() const {
 
 void CThreadQueue::WakeLocked() {
     m_cv.notify_all();
+    if (m_nWakeFd >= 0) {
+        const uint64_t nOne = 1;
+        if (write(m_nWakeFd, &nOne, sizeof nOne) < 0)
+            TRACE("WakeLocked: cannot signal the waiting thread\n");
+    }
     if (!m_bWakePosted && IsUiThread()) {
         m_bWakePosted = true;
         std::shared_ptr<CThreadQueue> pSelf = shared_from_this();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -34,7 +35,9 @@ struct CWindowClass {
 
 class CThreadQueue;
 
-// A message sent from another thread, answered by the window's thread.
+// A message sent from another thread, answered by the window's thread. A sender that waits is woken
+// through its queue; one that does not wait (pSender null) is told through pfnDone, called once on the
+// thread that answered, or with 0 when the window's thread ended first.
 struct CSentMessage {
     HWND hWnd = nullptr;
     UINT nMsg = 0;
@@ -43,7 +46,15 @@ struct CSentMessage {
     LRESULT lResult = 0;
     bool bDone = false; // guarded by the sender's queue mutex
     std::shared_ptr<CThreadQueue> pSender;
+    std::function<void(LRESULT)> pfnDone;
 };
+
+// Tells the sender of a sent message its result.
+void CompleteSentMessage(CSentMessage& sent, LRESULT lResult);
+// Queues a message for the window's thread without waiting for it; pfnDone hears the result. A window
+// that is gone (or whose thread ended) gets nothing and pfnDone hears 0 at once. Any thread may call it.
+void SendMessageAsync(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam,
+                      std::function<void(LRESULT)> pfnDone);
 
 struct CTimer {
     HWND hWnd = nullptr;
@@ -74,6 +85,9 @@ public:
     int m_nQuitCode = 0;
     bool m_bWakePosted = false;
     bool m_bDead = false;
+    // While the owner waits on descriptors of its own (the broadcast bus), an event descriptor that a
+    // wake also signals; -1 otherwise.
+    int m_nWakeFd = -1;
 
     // Owner-thread only.
     int m_nGetMessageDepth = 0;
@@ -124,6 +138,8 @@ bool MayTouchWidget(const PWINDOW& pRecord, LPCSTR pszWhere);
 void NoteClientSize(const PWINDOW& pRecord, CSize size);
 // The kept client size.
 CSize KeptClientSize(const CWindowRecord& record);
+// The top-level windows of the process that are not being destroyed, in creation order.
+std::vector<HWND> LocalTopLevelWindows();
 
 // Lookups; null for invalid handles. Records are removed when their window is destroyed.
 PWINDOW FindWindowRecord(HWND hWnd);

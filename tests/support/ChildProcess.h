@@ -18,6 +18,7 @@ public:
     CChildProcess& operator=(const CChildProcess&) = delete;
 
     bool Started() const { return m_bStarted; }
+    pid_t Pid() const { return m_pid; }
     bool Running();
     // Waits up to the bound for the program to end; true with its wait status when it did.
     bool WaitForExit(std::chrono::seconds bound, int& nStatus);
