@@ -3,6 +3,7 @@
 
 #include "framework/OleBase/BaseFrame.h"
 #include "framework/OleBase/DocTitle.h"
+#include "framework/OleBase/IncomingRecord.h"
 #include "framework/OleBase/OleBaseApp.h"
 #include "framework/OleBase/OleBaseSrvrItem.h"
 #include "framework/OleBase/SuiteModule.h"
@@ -12,6 +13,7 @@
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/docview/View.h"
+#include "platform/ole/Guid.h"
 #include "platform/ole/OleException.h"
 #include "platform/suitelibs/ToolBarArray.h"
 #include "platform/suitelibs/WSStatusBar.h"
@@ -47,6 +49,8 @@ ON_UPDATE_COMMAND_UI(ID_FILE_NEW, OnUpdateFileCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, OnUpdateFileCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileCommand)
+ON_COMMAND(ID_FILE_SEND_MAIL, OnFileSendMail)
+ON_UPDATE_COMMAND_UI(ID_FILE_SEND_MAIL, OnUpdateFileSendMail)
 ON_COMMAND(ID_VIEW_TOOLBAR, OnViewToolbars)
 ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateViewToolbars)
 END_MESSAGE_MAP()
@@ -118,6 +122,15 @@ void COleBaseDoc::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU) {
 BOOL COleBaseDoc::OnSaveDocument(LPCTSTR lpszPathName) {
     const BOOL bSaved = COleServerDoc::OnSaveDocument(lpszPathName);
     m_bInIncomingFolder = !m_strIncomingPath.IsEmpty() && m_strIncomingPath == CString(lpszPathName);
+    // Every save of the copy in the incoming folder tells the address book again.
+    if (bSaved && m_bInIncomingFolder) {
+        CString strURL, strHost, strTitle;
+        GetDocumentURL(strURL);
+        GetDocumentHost(strHost);
+        GetDocumentTitle(strTitle);
+        WriteIncomingRecord(lpszPathName, AfxStringFromCLSID(clsid), strURL, strHost, strTitle);
+        BroadcastIncomingUpdate();
+    }
     return bSaved;
 }
 

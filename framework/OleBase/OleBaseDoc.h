@@ -32,6 +32,8 @@ public:
     void SetTitle(LPCTSTR lpszIgnored) override;
     // Paths that end with the temporary-file ending stay off the recently-used list.
     void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
+    // The class library's save; a save under the incoming path then writes the copy's record and
+    // broadcasts the incoming update.
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
     // A user change (or any change while m_bPromptOnAnyChange) asks; a program change alone is saved
     // without asking, or dropped while the document has no URL.
@@ -90,6 +92,12 @@ public:
     void ConnectOnFirstShow();
     void DisconnectIfConnected();
 
+    // Save To Tessaly: saves the document under a new temporary name in the "IncomingPath" folder (so
+    // that OnSaveDocument writes its record and broadcasts), with the wait box and the wait cursor, and
+    // keeps them a second longer. A failed save is only traced; a folder where no file can be made is
+    // reported.
+    void SaveToAddressBook();
+
     const CDocHeader& GetHeader() const { return m_header; }
     BOOL IsUserChanged() const { return m_bUserChanged; }
 
@@ -97,6 +105,11 @@ protected:
     COleServerItem* OnGetEmbeddedItem() override;
 
     afx_msg void OnUpdateFileCommand(CCmdUI* pCmdUI);
+    // Send: mails a reference to the document (its header in a compound file of the program's class)
+    // through the mail system. Enabled as the class library's rule says; then, when mail is available,
+    // only while the document has a URL.
+    afx_msg void OnFileSendMail();
+    afx_msg void OnUpdateFileSendMail(CCmdUI* pCmdUI);
     afx_msg void OnViewToolbars();
     afx_msg void OnUpdateViewToolbars(CCmdUI* pCmdUI);
 

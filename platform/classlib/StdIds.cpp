@@ -37,6 +37,12 @@ CString AfxLoadStdString(UINT nID) {
         return "An unexpected error occurred while reading %1.";
     case AFX_IDP_FAILED_IO_ERROR_WRITE:
         return "An unexpected error occurred while writing %1.";
+    case AFX_IDP_FAILED_MAPI_LOAD:
+        return "The mail system could not be started.";
+    case AFX_IDP_INVALID_MAPI_DLL:
+        return "The mail system is not complete: it cannot send messages.";
+    case AFX_IDP_FAILED_MAPI_SEND:
+        return "The mail system could not send the message.";
     default:
         return CString();
     }

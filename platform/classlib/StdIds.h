@@ -94,6 +94,9 @@
 #define AFX_IDP_FAILED_ACCESS_WRITE 0xF124
 #define AFX_IDP_FAILED_IO_ERROR_READ 0xF125
 #define AFX_IDP_FAILED_IO_ERROR_WRITE 0xF126
+#define AFX_IDP_FAILED_MAPI_LOAD 0xF190 // the mail library cannot be loaded
+#define AFX_IDP_INVALID_MAPI_DLL 0xF191 // the mail library lacks what sending needs
+#define AFX_IDP_FAILED_MAPI_SEND 0xF192 // the mail system did not take the message
 
 #include "platform/classlib/String.h"
 

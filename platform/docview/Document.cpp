@@ -10,8 +10,12 @@
 #include "platform/docview/View.h"
 #include "platform/docview/WinApp.h"
 #include "platform/kernel/FileSystem.h"
+#include "platform/kernel/Module.h"
 #include "platform/kernel/Path.h"
 #include "platform/kernel/Trace.h"
+#include "platform/menu/Menu.h"
+#include "platform/registry/WinIni.h"
+#include "platform/user/CmdUI.h"
 #include "platform/user/MessageBox.h"
 
 #include <algorithm>
@@ -352,10 +356,17 @@ BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
                                              OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, FALSE, pTemplate))
             return FALSE;
     }
-    BeginWaitCursor();
-    // A failed save leaves any file of that name as it was, so there is nothing to clean up.
-    BOOL bSaved = OnSaveDocument(strNewName);
-    EndWaitCursor();
+    BOOL bSaved = FALSE;
+    {
+        // The wait cursor ends however the save ends, a thrown exception included.
+        struct CWait {
+            CDocument* pDoc;
+            ~CWait() { pDoc->EndWaitCursor(); }
+        } wait{this};
+        BeginWaitCursor();
+        // A failed save leaves any file of that name as it was, so there is nothing to clean up.
+        bSaved = OnSaveDocument(strNewName);
+    }
     if (!bSaved)
         return FALSE;
     if (bReplace)
@@ -389,4 +400,41 @@ void CDocument::OnFileSave() {
 
 void CDocument::OnFileSaveAs() {
     DoSave(nullptr);
+}
+
+namespace {
+
+bool IsMailInstalled() {
+    static const bool s_bInstalled = GetProfileInt("MAIL", "MAPI", 0) != 0 &&
+                                     SearchPath(nullptr, "MAPI32.DLL", nullptr, 0, nullptr, nullptr) != 0;
+    return s_bInstalled;
+}
+
+bool IsSeparator(HMENU hMenu, int nPos) {
+    return nPos >= 0 && nPos < GetMenuItemCount(hMenu) &&
+           (GetMenuState(hMenu, nPos, MF_BYPOSITION) & MF_SEPARATOR);
+}
+
+} // namespace
+
+void CDocument::OnUpdateFileSendMail(CCmdUI* pCmdUI) {
+    if (IsMailInstalled()) {
+        pCmdUI->Enable(TRUE);
+        return;
+    }
+    if (!pCmdUI->m_pMenu) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    const HMENU hMenu = pCmdUI->m_pMenu->m_hMenu;
+    const int nPos = static_cast<int>(pCmdUI->m_nIndex);
+    if (GetMenuItemID(hMenu, nPos) != pCmdUI->m_nID)
+        return;
+    DeleteMenu(hMenu, static_cast<UINT>(nPos), MF_BYPOSITION);
+    // A separator that now stands next to another, or at either end, goes as well.
+    const int nCount = GetMenuItemCount(hMenu);
+    if (IsSeparator(hMenu, nPos) && (nPos == 0 || nPos == nCount - 1 || IsSeparator(hMenu, nPos - 1)))
+        DeleteMenu(hMenu, static_cast<UINT>(nPos), MF_BYPOSITION);
+    else if (IsSeparator(hMenu, nPos - 1) && (nPos - 1 == 0 || nPos == nCount))
+        DeleteMenu(hMenu, static_cast<UINT>(nPos - 1), MF_BYPOSITION);
 }

@@ -80,6 +80,11 @@ public:
     BOOL m_bAutoDelete = TRUE; // OnCloseDocument deletes the document
     BOOL m_bEmbedded = FALSE;  // an embedded document has no file of its own
 
+    // The class library's rule for the Send command: enabled while mail is available (WIN.INI's "Mail"
+    // section says "MAPI" is on and "MAPI32.DLL" is found; judged once per process), else taken out of
+    // the menu that shows it (with a separator it would leave doubled) or disabled elsewhere.
+    afx_msg void OnUpdateFileSendMail(CCmdUI* pCmdUI);
+
 protected:
     afx_msg void OnFileClose();
     afx_msg void OnFileSave();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -157,6 +158,37 @@ std::vector<const ORV_RESOURCE_TABLE*> TablesOf(CModuleState& state, CModule* pM
     return tables;
 }
 
+// The mail library that ORVANTA_MAPI_LIBRARY names in place of "MAPI32.DLL" (a test's recording
+// stand-in); empty for every other name and without the variable.
+std::string MailLibraryOverride(const std::string& strName) {
+    if (!EqualNoCase(strName, "MAPI32.DLL") && !EqualNoCase(strName, "MAPI32"))
+        return std::string();
+    const char* pszOverride = std::getenv("ORVANTA_MAPI_LIBRARY");
+    return pszOverride && *pszOverride ? std::string(pszOverride) : std::string();
+}
+
+// The folders of $PATH, in order; an empty entry is the current folder.
+std::vector<std::string> PathFolders() {
+    std::vector<std::string> folders;
+    const char* pszPath = std::getenv("PATH");
+    std::string strPath = pszPath ? pszPath : "";
+    size_t nStart = 0;
+    while (pszPath) {
+        const size_t nEnd = strPath.find(':', nStart);
+        const std::string strFolder = strPath.substr(nStart, nEnd - nStart);
+        folders.push_back(strFolder.empty() ? "." : strFolder);
+        if (nEnd == std::string::npos)
+            break;
+        nStart = nEnd + 1;
+    }
+    return folders;
+}
+
+std::string CurrentFolder() {
+    std::vector<char> buf(4096);
+    return getcwd(buf.data(), buf.size()) ? std::string(buf.data()) : std::string();
+}
+
 } // namespace
 
 HMODULE LoadLibrary(LPCSTR lpLibFileName) {
@@ -164,6 +196,9 @@ HMODULE LoadLibrary(LPCSTR lpLibFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    const std::string strOverride = MailLibraryOverride(lpLibFileName);
+    if (!strOverride.empty())
+        lpLibFileName = strOverride.c_str();
     std::string strName(lpLibFileName);
     std::vector<std::string> folders;
     const bool bHasFolder =
@@ -392,4 +427,63 @@ const ORV_MENUTEMPLATE* FindMenuTemplate(HINSTANCE hInstance, UINT nID) {
 
 const ORV_ACCELTABLE* FindAcceleratorTable(HINSTANCE hInstance, UINT nID) {
     return FindResource(hInstance, nID, &FindAccel);
+}
+
+DWORD SearchPath(LPCSTR lpPath, LPCSTR lpFileName, LPCSTR lpExtension, DWORD nBufferLength, LPSTR lpBuffer,
+                 LPSTR* lpFilePart) {
+    if (lpFileName == nullptr || *lpFileName == '\0') {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string strName(lpFileName);
+    const size_t nLastSlash = strName.find_last_of("\\/");
+    const std::string strLast = nLastSlash == std::string::npos ? strName : strName.substr(nLastSlash + 1);
+    if (lpExtension != nullptr && *lpExtension != '\0' && strLast.find('.') == std::string::npos)
+        strName += lpExtension;
+
+    std::string strFound;
+    if (const std::string strOverride = MailLibraryOverride(strName); !strOverride.empty()) {
+        if (access(strOverride.c_str(), R_OK) == 0)
+            strFound = strOverride;
+    } else if (strName.find_first_of("\\/") != std::string::npos || AfxHasDriveLetter(strName.c_str())) {
+        std::string strHost;
+        if (AfxHostPath(strName.c_str(), strHost) && access(strHost.c_str(), F_OK) == 0)
+            strFound = strHost;
+    } else {
+        std::vector<std::string> folders;
+        if (lpPath != nullptr) {
+            const std::string strList(lpPath);
+            for (size_t nStart = 0; nStart <= strList.size();) {
+                const size_t nEnd = std::min(strList.find(';', nStart), strList.size());
+                const std::string strFolder = strList.substr(nStart, nEnd - nStart);
+                if (!strFolder.empty())
+                    folders.push_back(AfxHostPath(strFolder.c_str()));
+                nStart = nEnd + 1;
+            }
+        } else {
+            folders = {ProgramFolder(), CurrentFolder()};
+            for (const std::string& strFolder : PathFolders())
+                folders.push_back(strFolder);
+        }
+        // A module is looked for as LoadLibrary would load it.
+        const std::string strFile = EndsWithNoCase(strName, ".dll") ? SharedObjectName(strName) : strName;
+        for (const std::string& strFolder : folders) {
+            strFound = FindInFolder(strFolder, strFile);
+            if (!strFound.empty())
+                break;
+        }
+    }
+    if (strFound.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    const std::string strPath = AfxWindowsPath(strFound);
+    if (lpBuffer == nullptr || strPath.size() >= nBufferLength)
+        return static_cast<DWORD>(strPath.size() + 1);
+    std::memcpy(lpBuffer, strPath.c_str(), strPath.size() + 1);
+    if (lpFilePart != nullptr) {
+        const size_t nSlash = strPath.rfind('\\');
+        *lpFilePart = lpBuffer + (nSlash == std::string::npos ? 0 : nSlash + 1);
+    }
+    return static_cast<DWORD>(strPath.size());
 }

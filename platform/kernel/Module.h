@@ -73,10 +73,19 @@ typedef const ORV_RESOURCE_TABLE* (*ORV_RESOURCE_ENTRY)();
 #define ORV_RESOURCE_ENTRY_NAME "OrvantaResources"
 
 // Loads a module by its Windows name: "Resources.dll" (any letter case) is libResources.so in the
-// program's own folder, then on the loader's search path. Null with GetLastError on failure.
+// program's own folder, then on the loader's search path; "MAPI32.DLL" is the library that
+// ORVANTA_MAPI_LIBRARY names (a host path) when the variable is set. Null with GetLastError on failure.
 HMODULE LoadLibrary(LPCSTR lpLibFileName);
 BOOL FreeLibrary(HMODULE hLibModule);
 void* GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+
+// Looks for a file: in the folders of lpPath (separated by ";"), else in the program's own folder, the
+// current folder and the folders of $PATH. lpExtension is added to a name without one. A module's name
+// ("MAPI32.DLL") is looked for as the shared library LoadLibrary would load. Returns the length of the
+// Windows-form path copied, the size needed with the terminator when the buffer is too small, or 0 with
+// ERROR_FILE_NOT_FOUND.
+DWORD SearchPath(LPCSTR lpPath, LPCSTR lpFileName, LPCSTR lpExtension, DWORD nBufferLength, LPSTR lpBuffer,
+                 LPSTR* lpFilePart);
 
 // Null names the program itself; otherwise a loaded module by its Windows or file name, letter case
 // ignored ("Resources.dll"). Adds no reference.

@@ -12,6 +12,8 @@ struct CAppState {
     CWnd** m_ppMainWnd = nullptr;            // its main window, whose end ends the message loop
     const LPCTSTR* m_ppszAppName = nullptr;  // its name, the caption of its message boxes
     const HINSTANCE* m_phInstance = nullptr; // its module, the instance of the windows it makes
+    // The mail library ("MAPI32.DLL") once loaded; it stays loaded for the life of the process.
+    HINSTANCE m_hInstMail = nullptr;
 };
 
 // The program's one application state.

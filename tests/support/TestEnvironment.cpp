@@ -17,6 +17,7 @@ CTestEnvironment::CTestEnvironment() {
     setenv("HOME", Home().c_str(), 1);
     setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
     setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
+    setenv("XDG_CACHE_HOME", (Home() / ".cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", RuntimeDir().c_str(), 1);
     setenv("ORVANTA_RUNTIME_DIR", RuntimeDir().c_str(), 1);
     setenv("TMPDIR", TempDir().c_str(), 1);

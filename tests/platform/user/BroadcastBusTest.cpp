@@ -2,6 +2,7 @@
 // what reached its top-level window; processes that broadcast at once, one that hangs, one that died.
 #include "platform/user/BroadcastBus_p.h"
 #include "platform/user/WinUser.h"
+#include "tests/support/BroadcastListener.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -26,19 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-const fs::path kListener = fs::path(ORVANTA_BINARY_DIR) / "bin/broadcast_listener";
-
-// The complete lines of a log, without the "ready" line.
-std::vector<std::string> Lines(const fs::path& log) {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadWholeFile(log));
-    std::string strLine;
-    while (std::getline(in, strLine))
-        if (!in.eof() && strLine.rfind("ready ", 0) != 0)
-            lines.push_back(strLine);
-    return lines;
-}
 
 bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds bound = 10s) {
     const auto end = std::chrono::steady_clock::now() + bound;
@@ -86,22 +74,12 @@ protected:
         g_received.clear();
     }
 
-    struct CListener {
-        std::unique_ptr<CChildProcess> pProcess;
-        fs::path log;
-    };
-
     // Starts a listener and waits until it listens.
-    CListener Start(const std::string& strTag, const std::vector<std::string>& args) {
-        CListener listener;
-        listener.log = m_env.TempDir() / (strTag + ".log");
-        std::vector<std::string> words = {listener.log.string()};
-        words.insert(words.end(), args.begin(), args.end());
-        listener.pProcess = std::make_unique<CChildProcess>(kListener, words);
-        EXPECT_TRUE(listener.pProcess->Started());
-        EXPECT_TRUE(WaitFor([&] { return ReadWholeFile(listener.log).find('\n') != std::string::npos; }))
-            << strTag << " never became ready";
-        return listener;
+    std::unique_ptr<CBroadcastListener> Start(const std::string& strTag,
+                                              const std::vector<std::string>& args) {
+        auto pListener = std::make_unique<CBroadcastListener>(m_env.TempDir() / (strTag + ".log"), args);
+        EXPECT_TRUE(pListener->Ready()) << strTag << " never became ready";
+        return pListener;
     }
 
     std::set<std::string> BusSockets() const {
@@ -129,8 +107,8 @@ protected:
 };
 
 TEST_F(BroadcastBusTest, ReachesEveryProcessOnceWithItsIntegers) {
-    CListener first = Start("first", {"--record", "BRELMONT_INCOMING_UPDATE"});
-    CListener second = Start("second", {"--record", "brelmont_incoming_update"});
+    auto first = Start("first", {"--record", "BRELMONT_INCOMING_UPDATE"});
+    auto second = Start("second", {"--record", "brelmont_incoming_update"});
     ASSERT_EQ(BusSockets().size(), 3u); // both listeners and this process
 
     // Someone of the user's who connects and says nothing useful keeps nobody from hearing the rest.
@@ -157,12 +135,12 @@ TEST_F(BroadcastBusTest, ReachesEveryProcessOnceWithItsIntegers) {
         Broadcast(m_nUpdate, c.wParam, c.lParam);
         expected.push_back(c.pszLine);
         // The send returned after each process's window handled it: the logs are complete now.
-        EXPECT_EQ(Lines(first.log), expected) << c.pszLine;
+        EXPECT_EQ(first->Lines(), expected) << c.pszLine;
         // The name is registered without letter case, and logged as the listener spelt it.
         std::vector<std::string> lower;
         for (const std::string& strLine : expected)
             lower.push_back("brelmont_incoming_update" + strLine.substr(strLine.find(' ')));
-        EXPECT_EQ(Lines(second.log), lower) << c.pszLine;
+        EXPECT_EQ(second->Lines(), lower) << c.pszLine;
         ASSERT_FALSE(g_received.empty());
         EXPECT_EQ(g_received.back().nMsg, m_nUpdate);
         EXPECT_EQ(g_received.back().wParam, c.wParam);
@@ -175,14 +153,14 @@ TEST_F(BroadcastBusTest, ReachesEveryProcessOnceWithItsIntegers) {
     Broadcast(WM_USER + 5, 1, 2);
     ASSERT_EQ(g_received.size(), std::size(cases) + 1);
     EXPECT_EQ(g_received.back().nMsg, static_cast<UINT>(WM_USER + 5));
-    EXPECT_EQ(Lines(first.log).size(), expected.size());
-    EXPECT_EQ(Lines(second.log).size(), expected.size());
+    EXPECT_EQ(first->Lines().size(), expected.size());
+    EXPECT_EQ(second->Lines().size(), expected.size());
 }
 
 TEST_F(BroadcastBusTest, ProcessesBroadcastingAtOnceAllHearEachOther) {
     // Each listener, told to go, broadcasts from inside its own handler while this process and the
     // others wait on theirs.
-    std::vector<CListener> relays;
+    std::vector<std::unique_ptr<CBroadcastListener>> relays;
     for (const char* pszTag : {"a", "b", "c"})
         relays.push_back(Start(
             pszTag, {"--relay", "ORVANTA_TEST_GO", "ORVANTA_TEST_REPLY", "--record", "ORVANTA_TEST_REPLY"}));
@@ -198,63 +176,63 @@ TEST_F(BroadcastBusTest, ProcessesBroadcastingAtOnceAllHearEachOther) {
             repliers.insert(received.lParam);
         }
     std::set<LPARAM> pids;
-    for (const CListener& relay : relays)
-        pids.insert(relay.pProcess->Pid());
+    for (const auto& pRelay : relays)
+        pids.insert(pRelay->Pid());
     EXPECT_EQ(repliers, pids);
-    for (const CListener& relay : relays) {
+    for (const auto& pRelay : relays) {
         // Every reply, its own included (a broadcast reaches the sender's windows too), in any order
         // around its own relay: each process answered "go" only after its reply had reached everyone.
-        std::vector<std::string> lines = Lines(relay.log);
-        EXPECT_EQ(lines.size(), 4u) << relay.log;
+        std::vector<std::string> lines = pRelay->Lines();
+        EXPECT_EQ(lines.size(), 4u) << pRelay->Log();
         std::set<std::string> all = {"relayed ORVANTA_TEST_REPLY"};
-        for (const CListener& other : relays)
-            all.insert("ORVANTA_TEST_REPLY 42 " + std::to_string(other.pProcess->Pid()));
+        for (const auto& pOther : relays)
+            all.insert("ORVANTA_TEST_REPLY 42 " + std::to_string(pOther->Pid()));
         EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), all);
     }
 }
 
 TEST_F(BroadcastBusTest, AProcessThatEndedLeavesNoSocketInTheWay) {
-    CListener alive = Start("alive", {"--record", "BRELMONT_INCOMING_UPDATE"});
+    auto alive = Start("alive", {"--record", "BRELMONT_INCOMING_UPDATE"});
     const std::set<std::string> withAlive = BusSockets();
-    CListener killed = Start("killed", {"--record", "BRELMONT_INCOMING_UPDATE"});
-    CListener quitting = Start("quitting", {"--quit", "BRELMONT_INCOMING_UPDATE"});
+    auto killed = Start("killed", {"--record", "BRELMONT_INCOMING_UPDATE"});
+    auto quitting = Start("quitting", {"--quit", "BRELMONT_INCOMING_UPDATE"});
     ASSERT_EQ(BusSockets().size(), 4u);
 
     // A program that ends by itself takes its socket with it.
     Broadcast(m_nUpdate, 1, 0);
     int nStatus = 0;
-    ASSERT_TRUE(quitting.pProcess->WaitForExit(10s, nStatus));
+    ASSERT_TRUE(quitting->Process().WaitForExit(10s, nStatus));
     EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
 
     // One that is killed cannot; the next sender removes it and does not wait for it.
-    kill(killed.pProcess->Pid(), SIGKILL);
-    ASSERT_TRUE(killed.pProcess->WaitForExit(10s, nStatus));
+    kill(killed->Pid(), SIGKILL);
+    ASSERT_TRUE(killed->Process().WaitForExit(10s, nStatus));
     EXPECT_EQ(BusSockets().size(), 3u);
     const auto elapsed = Broadcast(m_nUpdate, 2, 0);
     EXPECT_LT(elapsed, kBroadcastAnswerTime - 1s);
     EXPECT_EQ(BusSockets(), withAlive);
-    EXPECT_EQ(Lines(alive.log),
+    EXPECT_EQ(alive->Lines(),
               (std::vector<std::string>{"BRELMONT_INCOMING_UPDATE 1 0", "BRELMONT_INCOMING_UPDATE 2 0"}));
 }
 
 TEST_F(BroadcastBusTest, AHangingProcessCostsTheBoundWhileTheSenderStillAnswers) {
-    CListener hanging = Start("hanging", {"--hang", "ORVANTA_TEST_GO"});
-    CListener recorder = Start("recorder", {"--record", "ORVANTA_TEST_GO"});
-    CListener relay = Start("relay", {"--relay", "ORVANTA_TEST_GO", "ORVANTA_TEST_REPLY"});
+    auto hanging = Start("hanging", {"--hang", "ORVANTA_TEST_GO"});
+    auto recorder = Start("recorder", {"--record", "ORVANTA_TEST_GO"});
+    auto relay = Start("relay", {"--relay", "ORVANTA_TEST_GO", "ORVANTA_TEST_REPLY"});
 
     const auto elapsed = Broadcast(m_nGo, 5, 6);
     EXPECT_GE(elapsed, kBroadcastAnswerTime - 100ms);
     EXPECT_LT(elapsed, kBroadcastAnswerTime + 3s);
-    EXPECT_EQ(Lines(recorder.log), std::vector<std::string>{"ORVANTA_TEST_GO 5 6"});
-    EXPECT_EQ(Lines(hanging.log), std::vector<std::string>{"hanging"});
+    EXPECT_EQ(recorder->Lines(), std::vector<std::string>{"ORVANTA_TEST_GO 5 6"});
+    EXPECT_EQ(hanging->Lines(), std::vector<std::string>{"hanging"});
     // The relay's broadcast reached this process while it waited for the hanging one.
     ASSERT_EQ(g_received.size(), 2u);
     EXPECT_EQ(g_received[1].nMsg, m_nReply);
-    EXPECT_EQ(g_received[1].lParam, static_cast<LPARAM>(relay.pProcess->Pid()));
+    EXPECT_EQ(g_received[1].lParam, static_cast<LPARAM>(relay->Pid()));
     EXPECT_TRUE(g_received[1].bDuringBroadcast);
     // The relay waits its own bound for the hanging one, then goes on.
     EXPECT_TRUE(
-        WaitFor([&] { return Lines(relay.log) == std::vector<std::string>{"relayed ORVANTA_TEST_REPLY"}; }));
+        WaitFor([&] { return relay->Lines() == std::vector<std::string>{"relayed ORVANTA_TEST_REPLY"}; }));
 }
 
 } // namespace
