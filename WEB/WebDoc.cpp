@@ -70,7 +70,6 @@ ON_COMMAND(ID_PAGE_PROPERTIES, OnProperties)
 ON_UPDATE_COMMAND_UI(ID_PAGE_PROPERTIES, OnUpdateCurrentPageCommand)
 ON_COMMAND(ID_FILE_SAVE_TO, OnFileSaveTo)
 ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_TO, OnUpdatePageCommand)
-ON_COMMAND(ID_FILE_SEND_MAIL, OnFileSendMail)
 ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
 ON_COMMAND(ID_NEXT_PAGE, OnNextPage)
@@ -613,10 +612,6 @@ void CWebDoc::OnProperties() {
 
 void CWebDoc::OnFileSaveTo() {
     SaveToAddressBook();
-}
-
-void CWebDoc::OnFileSendMail() {
-    SendPage();
 }
 
 void CWebDoc::OnEditCopy() {

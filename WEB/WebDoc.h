@@ -80,8 +80,6 @@ public:
     void ShowOptions();
     void ShowPageSource();
     void ShowProperties();
-    void SaveToAddressBook();
-    void SendPage();
 
 protected:
     afx_msg void OnFileNew();
@@ -93,7 +91,6 @@ protected:
     afx_msg void OnUpdateCurrentPageCommand(CCmdUI* pCmdUI);
     afx_msg void OnProperties();
     afx_msg void OnFileSaveTo();
-    afx_msg void OnFileSendMail();
     afx_msg void OnEditCopy();
     afx_msg void OnUpdateEditCopy(CCmdUI* pCmdUI);
     afx_msg void OnNextPage();

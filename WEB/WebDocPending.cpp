@@ -34,11 +34,3 @@ void CWebDoc::ShowPageSource() {
 void CWebDoc::ShowProperties() {
     NotAvailable("Page Properties");
 }
-
-void CWebDoc::SaveToAddressBook() {
-    NotAvailable("Save To Tessaly");
-}
-
-void CWebDoc::SendPage() {
-    NotAvailable("Send");
-}
