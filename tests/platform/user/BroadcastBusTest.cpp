@@ -219,10 +219,19 @@ TEST_F(BroadcastBusTest, AHangingProcessCostsTheBoundWhileTheSenderStillAnswers)
     auto hanging = Start("hanging", {"--hang", "ORVANTA_TEST_GO"});
     auto recorder = Start("recorder", {"--record", "ORVANTA_TEST_GO"});
     auto relay = Start("relay", {"--relay", "ORVANTA_TEST_GO", "ORVANTA_TEST_REPLY"});
+    // And one killed just before, whose socket is still there: it costs no bound of its own.
+    auto killed = Start("killed", {"--record", "ORVANTA_TEST_GO"});
+    const std::set<std::string> withKilled = BusSockets();
+    ASSERT_EQ(withKilled.size(), 5u);
+    kill(killed->Pid(), SIGKILL);
+    int nStatus = 0;
+    ASSERT_TRUE(killed->Process().WaitForExit(10s, nStatus));
 
     const auto elapsed = Broadcast(m_nGo, 5, 6);
     EXPECT_GE(elapsed, kBroadcastAnswerTime - 100ms);
     EXPECT_LT(elapsed, kBroadcastAnswerTime + 3s);
+    EXPECT_EQ(BusSockets().size(), 4u);
+    EXPECT_EQ(killed->Lines(), std::vector<std::string>{});
     EXPECT_EQ(recorder->Lines(), std::vector<std::string>{"ORVANTA_TEST_GO 5 6"});
     EXPECT_EQ(hanging->Lines(), std::vector<std::string>{"hanging"});
     // The relay's broadcast reached this process while it waited for the hanging one.
