@@ -173,8 +173,9 @@ TEST_F(WebNavigationTest, SchemesGoToTheirProgramsOrSayWhyNot) {
         EXPECT_EQ(Launched(*c.pszLaunched ? 20000 : 300), c.pszLaunched);
         EXPECT_EQ(m_boxes.GetCount() > 0 ? std::string(m_boxes.GetLast().strText) : "", c.pszBox);
         EXPECT_EQ(m_pDoc->GetPageCount(), nBefore + c.nPagesAdded);
-        if (c.nPagesAdded)
+        if (c.nPagesAdded) {
             EXPECT_EQ(HistoryHead(), c.pszUrl);
+        }
         EXPECT_EQ(m_pDoc->GetPending(), nullptr);
         EXPECT_EQ(m_pDoc->GetCurrent(), nullptr);
     }
