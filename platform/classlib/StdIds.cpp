@@ -35,6 +35,8 @@ CString AfxLoadStdString(UINT nID) {
         return "Unable to write to %1, it is read-only or opened by someone else.";
     case AFX_IDP_FAILED_IO_ERROR_READ:
         return "An unexpected error occurred while reading %1.";
+    case AFX_IDP_FAILED_TO_START_PRINT:
+        return "Failed to start print job.";
     case AFX_IDP_FAILED_IO_ERROR_WRITE:
         return "An unexpected error occurred while writing %1.";
     case AFX_IDP_FAILED_MAPI_LOAD:

@@ -58,6 +58,9 @@
 #ifndef ID_EDIT_SELECT_ALL
 #define ID_EDIT_SELECT_ALL 0xE12A
 #endif
+#ifndef ID_EDIT_REPEAT
+#define ID_EDIT_REPEAT 0xE128
+#endif
 
 // Application and help commands.
 #ifndef ID_APP_ABOUT
@@ -97,6 +100,7 @@
 #define AFX_IDP_FAILED_MAPI_LOAD 0xF190 // the mail library cannot be loaded
 #define AFX_IDP_INVALID_MAPI_DLL 0xF191 // the mail library lacks what sending needs
 #define AFX_IDP_FAILED_MAPI_SEND 0xF192 // the mail system did not take the message
+#define AFX_IDP_FAILED_TO_START_PRINT 0xF10B
 
 #include "platform/classlib/String.h"
 

@@ -108,6 +108,8 @@ BOOL DrawImage(HDC hdc, int x, int y, const QImage& image) {
     std::shared_ptr<CDcData> pDC = LookupDC(hdc);
     if (!pDC)
         return FALSE;
+    x += pDC->m_ptViewportOrg.x;
+    y += pDC->m_ptViewportOrg.y;
     if (pDC->m_pPainter) {
         pDC->m_pPainter->drawImage(QPoint(x, y), image);
         return TRUE;

@@ -4,6 +4,8 @@
 #include "platform/kernel/Path.h"
 #include "platform/user/MessageBox.h"
 
+#include <algorithm>
+
 namespace {
 
 CCommonDialogRecorder* s_pActive = nullptr;
@@ -31,11 +33,33 @@ void CCommonDialogRecorder::QueueOK(LPCSTR lpszPath) {
     CString strPath = lpszPath ? lpszPath : "";
     if (strPath.GetLength() > 0 && strPath[0] == '/')
         strPath = AfxWindowsPath(std::string(strPath.GetString())).c_str();
-    m_answers.push_back(CAnswer{IDOK, strPath});
+    CommonDialogAnswer answer;
+    answer.nAnswer = IDOK;
+    answer.strPath = strPath;
+    m_answers.push_back(answer);
 }
 
 void CCommonDialogRecorder::QueueCancel() {
-    m_answers.push_back(CAnswer{IDCANCEL, CString()});
+    m_answers.push_back(CommonDialogAnswer());
+}
+
+void CCommonDialogRecorder::QueueFind(LPCSTR lpszText, DWORD dwFlags) {
+    CommonDialogAnswer answer;
+    answer.nAnswer = IDOK;
+    answer.strText = lpszText ? lpszText : "";
+    answer.dwFlags = dwFlags;
+    m_answers.push_back(answer);
+}
+
+void CCommonDialogRecorder::QueueColour(COLORREF crColour, const COLORREF* pCustom) {
+    CommonDialogAnswer answer;
+    answer.nAnswer = IDOK;
+    answer.crColour = crColour;
+    if (pCustom) {
+        answer.bCustom = TRUE;
+        std::copy(pCustom, pCustom + 16, answer.crCustom);
+    }
+    m_answers.push_back(answer);
 }
 
 CommonDialogRecord CCommonDialogRecorder::GetAt(int nIndex) const {
@@ -53,17 +77,23 @@ BOOL CCommonDialogRecorder::IsActive() {
 }
 
 BOOL CCommonDialogRecorder::NextAnswer(int& nAnswer, CString& strPath) {
+    CommonDialogAnswer answer;
+    if (!NextAnswer(answer))
+        return FALSE;
+    nAnswer = answer.nAnswer;
+    strPath = answer.strPath;
+    return TRUE;
+}
+
+BOOL CCommonDialogRecorder::NextAnswer(CommonDialogAnswer& answer) {
     if (!s_pActive)
         return FALSE;
-    if (s_pActive->m_answers.empty()) {
-        // Nothing scripted: the dialog is cancelled rather than waited on.
-        nAnswer = IDCANCEL;
-        strPath.Empty();
-        return TRUE;
+    // Nothing scripted: the dialog is cancelled rather than waited on.
+    answer = CommonDialogAnswer();
+    if (!s_pActive->m_answers.empty()) {
+        answer = s_pActive->m_answers.front();
+        s_pActive->m_answers.pop_front();
     }
-    nAnswer = s_pActive->m_answers.front().nAnswer;
-    strPath = s_pActive->m_answers.front().strPath;
-    s_pActive->m_answers.pop_front();
     return TRUE;
 }
 

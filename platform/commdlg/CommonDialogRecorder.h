@@ -1,8 +1,9 @@
-// The common-dialog recorder: tests see every file dialog, folder browser and print set-up as data and answer them from a
-// script.
+// The common-dialog recorder: tests see every file dialog, folder browser, print dialog, find dialog and
+// colour dialog as data and answer them from a script.
 #pragma once
 
 #include "platform/classlib/String.h"
+#include "platform/dialog/WinDialog.h"
 #include "platform/types/WinTypes.h"
 
 #include <deque>
@@ -10,7 +11,7 @@
 
 // One dialog as the platform was asked to show it, and the answer it got.
 struct CommonDialogRecord {
-    enum Kind { kOpenFile, kSaveFile, kFolder, kPrintSetup };
+    enum Kind { kOpenFile, kSaveFile, kFolder, kPrintSetup, kPrint, kPrintPreview, kFind, kColour };
     Kind nKind = kOpenFile;
     HWND hWndOwner = nullptr;
     CString strTitle;
@@ -19,8 +20,23 @@ struct CommonDialogRecord {
     CString strFilter; // the filter pairs joined by "|" (file dialogs)
     CString strDefExt;
     DWORD dwFlags = 0;
-    int nAnswer = 0; // IDOK or IDCANCEL
-    CString strPath; // the path answered, in Windows form; empty for IDCANCEL
+    int nAnswer = 0;            // IDOK or IDCANCEL
+    CString strPath;            // the path answered, in Windows form; empty for IDCANCEL
+    CString strFindWhat;        // the find dialog's text as it opened
+    COLORREF crColour = 0;      // the colour dialog's colour as it opened
+    COLORREF crCustom[16] = {}; // its custom colours as it opened
+};
+
+// One scripted answer. The find dialog takes its text and flags (FR_DOWN, FR_MATCHCASE, FR_WHOLEWORD) as
+// if typed and pressed Find Next; the colour dialog its colour and, when bCustom, its custom colours.
+struct CommonDialogAnswer {
+    int nAnswer = IDCANCEL;
+    CString strPath;
+    CString strText;
+    DWORD dwFlags = 0;
+    COLORREF crColour = 0;
+    BOOL bCustom = FALSE;
+    COLORREF crCustom[16] = {};
 };
 
 // While an instance lives, file dialogs and the folder browser show nothing: each is recorded and
@@ -36,6 +52,10 @@ public:
     // The next dialog answers IDOK with the path (Windows or host form), or IDCANCEL.
     void QueueOK(LPCSTR lpszPath);
     void QueueCancel();
+    // The next find dialog searches for the text with the flags; the next colour dialog answers IDOK
+    // with the colour, and sets its 16 custom colours when pCustom is given.
+    void QueueFind(LPCSTR lpszText, DWORD dwFlags);
+    void QueueColour(COLORREF crColour, const COLORREF* pCustom = nullptr);
 
     int GetCount() const { return static_cast<int>(m_records.size()); }
     // A copy of dialog nIndex (0 is the first); an empty record when there is none.
@@ -47,14 +67,11 @@ public:
     // recorder is active. Record stores the dialog with the answer it finally gave.
     static BOOL IsActive();
     static BOOL NextAnswer(int& nAnswer, CString& strPath);
+    static BOOL NextAnswer(CommonDialogAnswer& answer);
     static void Record(const CommonDialogRecord& record);
 
 private:
-    struct CAnswer {
-        int nAnswer;
-        CString strPath;
-    };
     CCommonDialogRecorder* m_pOuter = nullptr;
     std::vector<CommonDialogRecord> m_records;
-    std::deque<CAnswer> m_answers;
+    std::deque<CommonDialogAnswer> m_answers;
 };

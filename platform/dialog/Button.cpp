@@ -4,8 +4,12 @@
 #include "platform/qtbase/QtText.h"
 #include "platform/user/WindowTable.h"
 
+#include "platform/gdi/GdiData.h"
+#include "platform/user/WindowDC.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -81,6 +85,38 @@ private:
     bool m_bAuto;
 };
 
+// BS_OWNERDRAW: the parent draws the button on WM_DRAWITEM, with a DC over the button's own paint.
+class COwnerDrawWidget : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const HWND hWnd = HwndFromWidget(this);
+        const HWND hParent = hWnd ? GetParent(hWnd) : nullptr;
+        if (!hParent)
+            return;
+        QPainter painter(this);
+        CWindowPainterScope scope(hWnd, &painter);
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hWnd));
+        dis.itemAction = ODA_DRAWENTIRE;
+        if (isDown())
+            dis.itemState |= ODS_SELECTED;
+        if (hasFocus())
+            dis.itemState |= ODS_FOCUS;
+        if (!isEnabled())
+            dis.itemState |= ODS_DISABLED;
+        dis.hwndItem = hWnd;
+        dis.hDC = CreatePainterDC(&painter);
+        dis.rcItem = RECT{0, 0, width(), height()};
+        SendMessage(hParent, WM_DRAWITEM, static_cast<WPARAM>(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+        if (dis.hDC)
+            DeleteDC(dis.hDC);
+    }
+};
+
 } // namespace
 
 QWidget* orvctl::MakeButton(QWidget* pParent, const CREATESTRUCT& cs) {
@@ -109,6 +145,12 @@ QWidget* orvctl::MakeButton(QWidget* pParent, const CREATESTRUCT& cs) {
     case BS_AUTORADIOBUTTON:
         pButton = new CRadioWidget(pParent, IsAutoType(nType));
         break;
+    case BS_OWNERDRAW: {
+        auto* pOwnerDraw = new COwnerDrawWidget(pParent);
+        pOwnerDraw->setAutoDefault(false);
+        pButton = pOwnerDraw;
+        break;
+    }
     default: {
         auto* pPush = new QPushButton(pParent);
         pPush->setAutoDefault(false);

@@ -45,6 +45,10 @@ public:
     void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE) {
         ::SendMessage(m_hWnd, BM_SETSTYLE, nStyle, static_cast<LPARAM>(bRedraw));
     }
+
+    // An owner-drawn button (BS_OWNERDRAW) draws itself here when its parent leaves WM_DRAWITEM alone.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pLResult) override;
 };
 
 class CEdit : public CWnd {

@@ -91,7 +91,7 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll) {
     RECT rc{};
     ::GetClientRect(m_hWnd, &rc);
     const CPoint now = GetDeviceScrollPosition();
-    auto Target = [&](UINT nCode, int nCurrent, int nTotal, int nClient, int nPage, int nLine) {
+    auto Target = [&](int nBar, UINT nCode, int nCurrent, int nTotal, int nClient, int nPage, int nLine) {
         const int nMax = std::max(0, nTotal - nClient);
         switch (nCode) {
         case SB_TOP:
@@ -107,17 +107,23 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll) {
         case SB_PAGEDOWN:
             return std::min(nMax, nCurrent + nPage);
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            return std::clamp(static_cast<int>(nPos), 0, nMax);
+        case SB_THUMBPOSITION: {
+            // The message carries 16 bits of the position; the bar keeps all of it while the thumb moves.
+            SCROLLINFO si{sizeof(si), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+            int nThumb = static_cast<int>(nPos);
+            if (::GetScrollInfo(m_hWnd, nBar, &si) && (si.nTrackPos & 0xFFFF) == static_cast<int>(nPos & 0xFFFF))
+                nThumb = si.nTrackPos;
+            return std::clamp(nThumb, 0, nMax);
+        }
         default:
             return nCurrent;
         }
     };
     const UINT nHorz = LOBYTE(nScrollCode), nVert = HIBYTE(nScrollCode);
     const int x =
-        nHorz == 0xFF ? now.x : Target(nHorz, now.x, m_totalLog.cx, rc.right, m_pageDev.cx, m_lineDev.cx);
+        nHorz == 0xFF ? now.x : Target(SB_HORZ, nHorz, now.x, m_totalLog.cx, rc.right, m_pageDev.cx, m_lineDev.cx);
     const int y =
-        nVert == 0xFF ? now.y : Target(nVert, now.y, m_totalLog.cy, rc.bottom, m_pageDev.cy, m_lineDev.cy);
+        nVert == 0xFF ? now.y : Target(SB_VERT, nVert, now.y, m_totalLog.cy, rc.bottom, m_pageDev.cy, m_lineDev.cy);
     return OnScrollBy(CSize(x - now.x, y - now.y), bDoScroll);
 }
 

@@ -133,6 +133,8 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     auto pDC = LookupDC(hdc);
     if (!pDC)
         return CLR_INVALID;
+    x += pDC->m_ptViewportOrg.x;
+    y += pDC->m_ptViewportOrg.y;
     color &= 0x00FFFFFFu;
     std::shared_ptr<CBitmapData> pHold;
     QImage* pImage = TargetImage(*pDC, pHold);
@@ -161,6 +163,8 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     auto pDC = LookupDC(hdc);
     if (!pDC)
         return CLR_INVALID;
+    x += pDC->m_ptViewportOrg.x;
+    y += pDC->m_ptViewportOrg.y;
     std::shared_ptr<CBitmapData> pHold;
     QImage* pImage = TargetImage(*pDC, pHold);
     if (!pImage || x < 0 || y < 0 || x >= pImage->width() || y >= pImage->height())
@@ -355,4 +359,75 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
 
 BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop) {
     return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC ? pSrcDC->m_hDC : nullptr, xSrc, ySrc, dwRop);
+}
+
+int CDC::SetMapMode(int nMapMode) {
+    return ::SetMapMode(m_hDC, nMapMode);
+}
+
+int CDC::GetMapMode() const {
+    return ::GetMapMode(m_hDC);
+}
+
+CPoint CDC::SetViewportOrg(int x, int y) {
+    POINT old{0, 0};
+    ::SetViewportOrgEx(m_hDC, x, y, &old);
+    return CPoint(old);
+}
+
+CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight) {
+    POINT old{0, 0};
+    ::OffsetViewportOrgEx(m_hDC, nWidth, nHeight, &old);
+    return CPoint(old);
+}
+
+CPoint CDC::GetViewportOrg() const {
+    POINT point{0, 0};
+    ::GetViewportOrgEx(m_hDC, &point);
+    return CPoint(point);
+}
+
+void CDC::DPtoLP(LPPOINT lpPoints, int nCount) const {
+    ::DPtoLP(m_hDC, lpPoints, nCount);
+}
+
+void CDC::DPtoLP(LPRECT lpRect) const {
+    ::DPtoLP(m_hDC, reinterpret_cast<LPPOINT>(lpRect), 2);
+}
+
+void CDC::LPtoDP(LPPOINT lpPoints, int nCount) const {
+    ::LPtoDP(m_hDC, lpPoints, nCount);
+}
+
+void CDC::LPtoDP(LPRECT lpRect) const {
+    ::LPtoDP(m_hDC, reinterpret_cast<LPPOINT>(lpRect), 2);
+}
+
+int CDC::GetDeviceCaps(int nIndex) const {
+    return ::GetDeviceCaps(m_hDC, nIndex);
+}
+
+int CDC::StartDoc(LPCTSTR lpszDocName) {
+    DOCINFO di{sizeof(DOCINFO), lpszDocName, nullptr, nullptr, 0};
+    return ::StartDoc(m_hDC, &di);
+}
+
+int CDC::StartDoc(LPDOCINFO lpDocInfo) {
+    return ::StartDoc(m_hDC, lpDocInfo);
+}
+
+int CDC::StartPage() {
+    return ::StartPage(m_hDC);
+}
+
+int CDC::EndPage() {
+    return ::EndPage(m_hDC);
+}
+
+int CDC::EndDoc() {
+    return ::EndDoc(m_hDC);
+}
+
+int CDC::AbortDoc() {
+    return ::AbortDoc(m_hDC);
 }

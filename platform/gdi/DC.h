@@ -87,6 +87,30 @@ public:
     int DrawTextEx(const CString& str, LPRECT lpRect, UINT nFormat, LPDRAWTEXTPARAMS lpDTParams);
     void DrawFocusRect(LPCRECT lpRect);
 
+    // Mapping (MM_TEXT only) and the viewport origin: where logical (0, 0) lands on the device.
+    int SetMapMode(int nMapMode);
+    int GetMapMode() const;
+    // Each returns the previous origin.
+    CPoint SetViewportOrg(int x, int y);
+    CPoint SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
+    CPoint OffsetViewportOrg(int nWidth, int nHeight);
+    CPoint GetViewportOrg() const;
+    void DPtoLP(LPPOINT lpPoints, int nCount = 1) const;
+    void DPtoLP(LPRECT lpRect) const;
+    void LPtoDP(LPPOINT lpPoints, int nCount = 1) const;
+    void LPtoDP(LPRECT lpRect) const;
+    int GetDeviceCaps(int nIndex) const;
+
+    // Printing on a printer DC. The class library's print loop sets m_bPrinting for the job's length.
+    BOOL m_bPrinting = FALSE;
+    BOOL IsPrinting() const { return m_bPrinting; }
+    int StartDoc(LPCTSTR lpszDocName);
+    int StartDoc(LPDOCINFO lpDocInfo);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
+
 private:
     // Stand-ins for the handles that SelectObject and SelectPalette hand back; they own nothing.
     template <class T> T* Wrap(HGDIOBJ h, std::vector<std::unique_ptr<T>>& wrappers);

@@ -21,10 +21,12 @@ BOOL WithPainter(HDC hdc, const std::function<void(QPainter&, CDcData&)>& fn) {
     auto pDC = LookupDC(hdc);
     if (!pDC)
         return FALSE;
+    const QPoint origin(pDC->m_ptViewportOrg.x, pDC->m_ptViewportOrg.y);
     if (pDC->m_pPainter) {
         QPainter& painter = *pDC->m_pPainter;
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.translate(origin);
         fn(painter, *pDC);
         painter.restore();
         return TRUE;
@@ -37,6 +39,7 @@ BOOL WithPainter(HDC hdc, const std::function<void(QPainter&, CDcData&)>& fn) {
         QImage colour = image.convertToFormat(QImage::Format_RGB32);
         {
             QPainter painter(&colour);
+            painter.translate(origin);
             fn(painter, *pDC);
         }
         StoreMono(colour, image);
@@ -45,6 +48,7 @@ BOOL WithPainter(HDC hdc, const std::function<void(QPainter&, CDcData&)>& fn) {
     }
     {
         QPainter painter(&image);
+        painter.translate(origin);
         fn(painter, *pDC);
     }
     pDC->NoteDrawn();
@@ -105,6 +109,8 @@ QImage SourcePixels(HDC hdcSrc, int x, int y, int cx, int cy, const CDcData& des
     auto pSrc = LookupDC(hdcSrc);
     if (!pSrc)
         return QImage();
+    x += pSrc->m_ptViewportOrg.x;
+    y += pSrc->m_ptViewportOrg.y;
     QImage source;
     if (pSrc->m_pPainter) {
         QPaintDevice* pDevice = pSrc->m_pPainter->device();

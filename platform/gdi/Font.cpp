@@ -42,6 +42,10 @@ std::string FaceName(const LOGFONT& lf) {
 
 } // namespace
 
+int AfxScreenLogPixels() {
+    return ScreenDpi();
+}
+
 QFont AfxDialogFont(LPCSTR lpszFace, WORD wPointSize) {
     CString strFace = lpszFace && *lpszFace ? lpszFace : "MS Sans Serif";
     const char* pszFamily = strFace;

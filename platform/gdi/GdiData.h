@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QRegion>
 
 #include <functional>
@@ -102,6 +103,13 @@ public:
     HFONT m_hFont = nullptr;
     std::shared_ptr<CFontData> m_pFont;
     int m_nBkMode = OPAQUE;
+    int m_nMapMode = MM_TEXT;
+    // Where logical (0, 0) lands on the device.
+    POINT m_ptViewportOrg{0, 0};
+    // A printer DC's printer, and the job's state; declared before the painter, which ends first.
+    std::unique_ptr<QPrinter> m_pPrinter;
+    bool m_bDocStarted = false;
+    int m_nPagesStarted = 0;
     // A paint DC (BeginPaint) owns its painter; outside a paint event it paints a throw-away image.
     // The image is declared first, so the painter ends before it goes.
     QImage m_scratch;
@@ -123,6 +131,12 @@ public:
 
 // For the window layer: a DC over a painter that the caller keeps alive until DeleteDC.
 HDC CreatePainterDC(QPainter* pPainter);
+// For the print dialog: a printer DC that owns its printer; it draws once StartDoc has opened the job.
+HDC AfxCreatePrinterDC(std::unique_ptr<QPrinter> pPrinter);
+// The printer of a printer DC, or null.
+QPrinter* AfxPrinterOfDC(HDC hdc);
+// The screen's logical resolution, which sizes point fonts (96 without a display).
+int AfxScreenLogPixels();
 // The image of a bitmap handle, or null. Other platform units draw into it directly.
 std::shared_ptr<CBitmapData> LookupBitmap(HBITMAP hBitmap);
 // The data of a DC handle, or null with ERROR_INVALID_HANDLE.

@@ -140,6 +140,8 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON hIcon, int cx, int cy, UINT, HBRUSH
     if (image.isNull() || !pDC)
         return FALSE;
     const QSize size(cx > 0 ? cx : image.width(), cy > 0 ? cy : image.height());
+    x += pDC->m_ptViewportOrg.x;
+    y += pDC->m_ptViewportOrg.y;
     if (pDC->m_pPainter) {
         pDC->m_pPainter->drawImage(QRect(QPoint(x, y), size), image);
         return TRUE;

@@ -266,3 +266,81 @@ int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
 int DrawTextEx(HDC hdc, LPSTR lpchText, int cchText, LPRECT lprc, UINT format, LPDRAWTEXTPARAMS lpdtp);
 // A dotted frame drawn by inverting pixels: drawing it twice leaves the pixels as they were.
 BOOL DrawFocusRect(HDC hdc, const RECT* lprc);
+
+// Mapping: MM_TEXT only, one logical unit a device pixel with y downwards. The viewport origin is the
+// device point where logical (0, 0) lands; every drawing call and BitBlt's source follow it.
+#ifndef MM_TEXT
+#define MM_TEXT 1
+#endif
+// Returns the previous mode; 0 for a mode other than MM_TEXT (the DC keeps MM_TEXT).
+int SetMapMode(HDC hdc, int iMode);
+int GetMapMode(HDC hdc);
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppoint);
+BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+BOOL DPtoLP(HDC hdc, LPPOINT lppt, int c);
+BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c);
+
+// Device capabilities. A display or memory DC answers for the screen (LOGPIXELSX/Y its logical
+// resolution, as fonts use it); a printer DC for its printer's page at the printer's resolution.
+#define TECHNOLOGY 2
+#define HORZSIZE 4
+#define VERTSIZE 6
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define NUMCOLORS 24
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define PHYSICALWIDTH 110
+#define PHYSICALHEIGHT 111
+#define PHYSICALOFFSETX 112
+#define PHYSICALOFFSETY 113
+// TECHNOLOGY results.
+#define DT_RASDISPLAY 1
+#define DT_RASPRINTER 2
+// 0 for an index not listed here or an invalid DC.
+int GetDeviceCaps(HDC hdc, int index);
+
+// Printing on a printer DC (one that the print dialog made). StartDoc opens the job, with lpszOutput a
+// file (Windows or host path) that receives the job as PDF; each page is drawn between StartPage and
+// EndPage; EndDoc ends the job and AbortDoc drops it. All return SP_ERROR (-1) on failure, StartDoc the
+// job's id (above 0) on success, the others a value above 0.
+#define SP_ERROR (-1)
+struct DOCINFO {
+    int cbSize;
+    LPCSTR lpszDocName;
+    LPCSTR lpszOutput;
+    LPCSTR lpszDatatype;
+    DWORD fwType;
+};
+typedef DOCINFO* LPDOCINFO;
+int StartDoc(HDC hdc, const DOCINFO* lpdi);
+int EndDoc(HDC hdc);
+int StartPage(HDC hdc);
+int EndPage(HDC hdc);
+int AbortDoc(HDC hdc);
+
+// Font families. Without a family name the callback gets one call per installed face, and per Windows
+// face that a metric-compatible stand-in serves ("Arial", "Courier New", "Times New Roman"); with a name,
+// one call for that face when it exists. The LOGFONT is the first member of an ENUMLOGFONT and the
+// TEXTMETRIC of a NEWTEXTMETRIC, as the system passes them. A callback result of 0 ends the enumeration;
+// the last result is returned.
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+struct ENUMLOGFONT {
+    LOGFONT elfLogFont;
+    char elfFullName[64];
+    char elfStyle[32];
+};
+struct NEWTEXTMETRIC {
+    TEXTMETRIC tm;
+    DWORD ntmFlags;
+    UINT ntmSizeEM;
+    UINT ntmCellHeight;
+    UINT ntmAvgWidth;
+};
+typedef int (*FONTENUMPROC)(const LOGFONT* lpelf, const TEXTMETRIC* lpntm, DWORD FontType, LPARAM lParam);
+int EnumFontFamilies(HDC hdc, LPCSTR lpszFamily, FONTENUMPROC lpProc, LPARAM lParam);

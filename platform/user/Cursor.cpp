@@ -1,6 +1,7 @@
 // The mouse cursor position. Where the display cannot move the pointer, the last position set is kept.
 #include "platform/user/WinUser.h"
 
+#include "platform/user/Cursor_p.h"
 #include "platform/user/Window_p.h"
 
 #include <QCursor>
@@ -14,6 +15,11 @@ namespace {
 std::mutex g_mutex;
 POINT g_pos{0, 0};
 HCURSOR g_hCursor = nullptr;
+// The window whose WM_SETCURSOR of a mouse move is being handled, and whether it set a cursor meanwhile
+// (user-interface thread).
+HWND g_hCursorWindow = nullptr;
+bool g_bCursorSet = false;
+const char kCursorProperty[] = "orvanta.cursor";
 
 Qt::CursorShape ShapeOf(HCURSOR hCursor) {
     switch (reinterpret_cast<uintptr_t>(hCursor)) {
@@ -85,13 +91,35 @@ HCURSOR SetCursor(HCURSOR hCursor) {
         g_hCursor = hCursor;
     }
     // The shape goes to the window that the mouse last spoke to, as the system's cursor is the one over it.
-    if (QWidget* pWidget = orvwin::ClientWidgetOf(WidgetFromHwnd(orvwin::LastMouseWindow()))) {
+    const HWND hWnd = orvwin::LastMouseWindow();
+    if (QWidget* pWidget = orvwin::ClientWidgetOf(WidgetFromHwnd(hWnd))) {
         if (hCursor)
             pWidget->setCursor(ShapeOf(hCursor));
         else
             pWidget->setCursor(Qt::BlankCursor);
+        pWidget->setProperty(kCursorProperty, true);
+        if (hWnd == g_hCursorWindow)
+            g_bCursorSet = true;
     }
     return hOld;
+}
+
+void orvwin::BeginSetCursor(HWND hWnd) {
+    g_hCursorWindow = hWnd;
+    g_bCursorSet = false;
+}
+
+void orvwin::EndSetCursor() {
+    const HWND hWnd = g_hCursorWindow;
+    g_hCursorWindow = nullptr;
+    if (g_bCursorSet || !IsWindow(hWnd))
+        return;
+    // Only a shape that SetCursor gave goes back to the arrow: controls keep their own.
+    if (QWidget* pWidget = orvwin::ClientWidgetOf(WidgetFromHwnd(hWnd));
+        pWidget && pWidget->property(kCursorProperty).toBool()) {
+        pWidget->unsetCursor();
+        pWidget->setProperty(kCursorProperty, QVariant());
+    }
 }
 
 HCURSOR GetCursor() {

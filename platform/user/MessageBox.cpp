@@ -171,6 +171,14 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     return nAnswer;
 }
 
+BOOL MessageBeep(UINT uType) {
+    if (CMessageBoxRecorder::RecordBeep(uType))
+        return TRUE;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::beep();
+    return TRUE;
+}
+
 int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT /*nIDHelp*/) {
     if ((nType & MB_ICONMASK) == 0) {
         switch (nType & MB_TYPEMASK) {

@@ -87,6 +87,10 @@ int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 // The same with the text of the program's string nIDPrompt (empty when it does not exist).
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));
 
+// Plays the sound of the box type (MB_ICONASTERISK...; 0xFFFFFFFF the simple beep). While a
+// CMessageBoxRecorder is active the beep is only counted there.
+BOOL MessageBeep(UINT uType);
+
 // The answers of the type's buttons in their order, without a Help button.
 int GetMessageBoxButtons(UINT uType, int* pnAnswers /* [3] */);
 // The answer of the type's default button: MB_DEFBUTTONn when the box has that many buttons, else the

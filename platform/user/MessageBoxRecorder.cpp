@@ -122,6 +122,19 @@ BOOL CMessageBoxRecorder::RecordBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, 
     return TRUE;
 }
 
+BOOL CMessageBoxRecorder::RecordBeep(UINT uType) {
+    std::lock_guard<std::mutex> lock(RecorderMutex());
+    if (g_pActiveRecorder == nullptr)
+        return FALSE;
+    g_pActiveRecorder->m_beeps.push_back(uType);
+    return TRUE;
+}
+
+std::vector<UINT> CMessageBoxRecorder::GetBeeps() const {
+    std::lock_guard<std::mutex> lock(RecorderMutex());
+    return m_beeps;
+}
+
 CString FormatMessageBoxLogLine(LPCSTR lpCaption, LPCSTR lpText) {
     return EscapeLineEnds(lpCaption) + "\t" + EscapeLineEnds(lpText);
 }

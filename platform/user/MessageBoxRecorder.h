@@ -45,13 +45,19 @@ public:
     int GetPendingAnswers() const;
     void Clear();
 
+    // The beeps of MessageBeep, by type, in order.
+    std::vector<UINT> GetBeeps() const;
+
     // For MessageBox: when a recorder is active, stores the box, sets *pnAnswer and returns TRUE.
     static BOOL RecordBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType, int* pnAnswer);
+    // For MessageBeep: TRUE when a recorder took the beep.
+    static BOOL RecordBeep(UINT uType);
 
 private:
     CMessageBoxRecorder* m_pOuter = nullptr;
     std::vector<MessageBoxRecord> m_records;
     std::deque<int> m_answers;
+    std::vector<UINT> m_beeps;
 };
 
 // Appends one box to the ORVANTA_MSGBOX_LOG file: the caption, a tab and the text, with every line end

@@ -60,8 +60,11 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     SelectDefaultObjects(*pDC);
     *lpPaint = PAINTSTRUCT{};
     lpPaint->hdc = static_cast<HDC>(CGdiHandleTable::Add(std::move(pDC)));
-    lpPaint->fErase = TRUE;
     GetClientRect(hWnd, &lpPaint->rcPaint);
+    // The background is erased first, as the window's WM_ERASEBKGND decides; fErase tells whether it
+    // still needs it.
+    const HDC hdc = lpPaint->hdc;
+    lpPaint->fErase = SendMessage(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
     return lpPaint->hdc;
 }
 

@@ -84,6 +84,11 @@ int GetSystemMetrics(int nIndex) {
     case SM_CXSMICON:
     case SM_CYSMICON:
         return 16;
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+        // The rectangle the pointer must leave before a drag starts: the desktop's drag distance.
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::startDragDistance()
+                                                                         : 4;
     default:
         return 0;
     }

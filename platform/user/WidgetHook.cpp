@@ -4,6 +4,7 @@
 #include "platform/kernel/UiThread.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/BackingStore_p.h"
+#include "platform/user/Cursor_p.h"
 #include "platform/user/KeyState.h"
 #include "platform/user/Window_p.h"
 
@@ -120,6 +121,10 @@ void NoteModifiers(Qt::KeyboardModifiers modifiers) {
                     modifiers & Qt::AltModifier ? TRUE : FALSE);
 }
 
+// A mouse context menu waits for the right button's release, whose default handling asks for it.
+HWND g_hContextPending = nullptr;
+QPoint g_ptContext;
+
 class CWidgetHook : public QObject {
 public:
     using QObject::QObject;
@@ -180,9 +185,27 @@ protected:
             QPoint p = pMouse->position().toPoint();
             if (QWidget* pClient = ClientWidgetFromHwnd(hWnd); pClient && pClient != pWidget)
                 p = pClient->mapFrom(pWidget, p);
-            SendFromQt(hWnd, MouseMessage(pEvent->type(), pMouse->button()),
-                       KeyFlags(pMouse->modifiers(), pMouse->buttons() | pMouse->button()),
+            // The window picks its cursor before each move; under a capture the cursor stays as it is.
+            if (pEvent->type() == QEvent::MouseMove && !GetCapture()) {
+                bool bCursorDefault = true;
+                BeginSetCursor(hWnd);
+                SendFromQt(hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hWnd),
+                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), &bCursorDefault);
+                EndSetCursor();
+                if (!IsWindow(hWnd))
+                    return true;
+            }
+            const UINT nMessage = MouseMessage(pEvent->type(), pMouse->button());
+            SendFromQt(hWnd, nMessage, KeyFlags(pMouse->modifiers(), pMouse->buttons() | pMouse->button()),
                        MAKELPARAM(p.x(), p.y()), &bDefault);
+            if (nMessage == WM_RBUTTONUP && g_hContextPending == hWnd) {
+                g_hContextPending = nullptr;
+                if (bDefault && IsWindow(hWnd)) {
+                    bool bContextDefault = true;
+                    SendFromQt(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd),
+                               MAKELPARAM(g_ptContext.x(), g_ptContext.y()), &bContextDefault);
+                }
+            }
             return !bDefault;
         }
         case QEvent::Wheel: {
@@ -217,7 +240,20 @@ protected:
             return bHandled;
         }
         case QEvent::ContextMenu: {
-            QPoint p = static_cast<QContextMenuEvent*>(pEvent)->globalPos();
+            auto* pContext = static_cast<QContextMenuEvent*>(pEvent);
+            // The keyboard's menu names no point, as on Windows. The mouse's comes from the default
+            // handling of the right button's release: a window that takes WM_RBUTTONUP gets none.
+            if (pContext->reason() == QContextMenuEvent::Keyboard) {
+                SendFromQt(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), static_cast<LPARAM>(-1),
+                           &bDefault);
+                return !bDefault;
+            }
+            const QPoint p = pContext->globalPos();
+            if (QGuiApplication::mouseButtons() & Qt::RightButton) {
+                g_hContextPending = hWnd;
+                g_ptContext = p;
+                return true;
+            }
             SendFromQt(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(p.x(), p.y()),
                        &bDefault);
             return !bDefault;

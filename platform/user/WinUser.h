@@ -350,6 +350,7 @@ struct STYLESTRUCT {
 typedef STYLESTRUCT* LPSTYLESTRUCT;
 
 // What WM_DRAWITEM carries to the owner of an owner-drawn control.
+#define ODT_BUTTON 4
 #define ODT_LISTVIEW 102
 #define ODA_DRAWENTIRE 0x0001
 #define ODA_SELECT 0x0002
@@ -458,6 +459,8 @@ BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL bErase);
 BOOL ValidateRect(HWND hWnd, LPCRECT lpRect);
 BOOL UpdateWindow(HWND hWnd);
 BOOL RedrawWindow(HWND hWnd, LPCRECT lprcUpdate, HRGN hrgnUpdate, UINT flags);
+// The region is in client coordinates; null invalidates the whole client area.
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
 
 // Scrolling the client area's pixels by dx, dy: the part lpRect names (null: all of it), drawing only
 // inside lpClipRect (null: the client area). The area the pixels left behind is painted again. With a
@@ -523,6 +526,8 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 #define SM_CYEDGE 46
 #define SM_CXSMICON 49
 #define SM_CYSMICON 50
+#define SM_CXDRAG 68
+#define SM_CYDRAG 69
 // 0 for an index not listed here.
 int GetSystemMetrics(int nIndex);
 
@@ -543,7 +548,9 @@ BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, LPVOID pvParam, UINT fWin
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
 BOOL SetCursorPos(int X, int Y);
 BOOL GetCursorPos(LPPOINT lpPoint);
-// The cursor shape over the window that last had a mouse message; returns the previous cursor.
+// The cursor shape over the window that last had a mouse message; returns the previous cursor. Before
+// each mouse move the window under the pointer gets WM_SETCURSOR (wParam the window, lParam HTCLIENT and
+// the mouse message); one that calls SetCursor meanwhile shows that cursor, any other the arrow again.
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
 // The mouse goes to the window until ReleaseCapture; returns the window that had it.

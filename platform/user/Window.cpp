@@ -212,6 +212,10 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         if (!bChild && pParentWidget && !pWidget->isWindow())
             pWidget->setWindowFlag(Qt::Window, true);
         pWidget->setAttribute(Qt::WA_DeleteOnClose, false);
+        // A window of the program's own hears the pointer move without a button too, as every window
+        // does on Windows (WM_MOUSEMOVE and WM_SETCURSOR).
+        if (!pClass->factory)
+            pWidget->setMouseTracking(true);
         pRecord->pWidget = pWidget;
         pRecord->bHasWidget = true;
         pRecord->bOwnsWidget = true;

@@ -94,6 +94,7 @@ public:
     void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
     void ValidateRect(LPCRECT lpRect);
+    void InvalidateRgn(CRgn* pRgn, BOOL bErase = TRUE);
     // A region redraws the whole window.
     BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
@@ -135,6 +136,10 @@ public:
     CMenu* GetMenu() const;
     BOOL SetMenu(CMenu* pMenu);
     void DrawMenuBar();
+
+    // Mouse capture (ReleaseCapture is the global function).
+    CWnd* SetCapture();
+    static CWnd* GetCapture();
 
     // Timers on this window; WM_TIMER reaches OnTimer through the message map.
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr);

@@ -104,6 +104,18 @@ int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectCli
                             prgnUpdate ? static_cast<HRGN>(*prgnUpdate) : nullptr, lpRectUpdate, flags);
 }
 
+void CWnd::InvalidateRgn(CRgn* pRgn, BOOL bErase) {
+    ::InvalidateRgn(m_hWnd, pRgn ? static_cast<HRGN>(*pRgn) : nullptr, bErase);
+}
+
+CWnd* CWnd::SetCapture() {
+    return CWnd::FromHandle(::SetCapture(m_hWnd));
+}
+
+CWnd* CWnd::GetCapture() {
+    return CWnd::FromHandle(::GetCapture());
+}
+
 BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn* prgnUpdate, UINT flags) {
     // Any region stands for the whole window: never less than what was asked.
     return ::RedrawWindow(m_hWnd, prgnUpdate ? nullptr : lpRectUpdate, nullptr, flags);
