@@ -357,6 +357,10 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
     return ::Ellipse(m_hDC, x1, y1, x2, y2);
 }
 
+BOOL CDC::Polygon(const POINT* lpPoints, int nCount) {
+    return ::Polygon(m_hDC, lpPoints, nCount);
+}
+
 BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop) {
     return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC ? pSrcDC->m_hDC : nullptr, xSrc, ySrc, dwRop);
 }

@@ -66,6 +66,7 @@ public:
     BOOL Rectangle(int x1, int y1, int x2, int y2);
     BOOL Rectangle(LPCRECT lpRect);
     BOOL Ellipse(int x1, int y1, int x2, int y2);
+    BOOL Polygon(const POINT* lpPoints, int nCount);
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
 
     // Text, in the selected font and the text colour; see WinGdi.h.

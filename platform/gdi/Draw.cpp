@@ -219,6 +219,29 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     });
 }
 
+BOOL Polygon(HDC hdc, const POINT* apt, int cpt) {
+    if (!apt || cpt < 2) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return WithPainter(hdc, [&](QPainter& painter, CDcData& dc) {
+        QPolygon polygon;
+        for (int i = 0; i < cpt; ++i)
+            polygon << QPoint(apt[i].x, apt[i].y);
+        const COLORREF crBrush = dc.m_pBrush ? dc.m_pBrush->m_crColor : RGB(255, 255, 255);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ColorFromColorRef(crBrush & 0x00FFFFFFu));
+        painter.drawPolygon(polygon);
+        // The outline pixel by pixel, so that each point is drawn as GDI draws it.
+        for (int i = 0; i < cpt; ++i) {
+            const POINT& a = apt[i];
+            const POINT& b = apt[(i + 1) % cpt];
+            DrawLine(painter, dc, a.x, a.y, b.x, b.y);
+        }
+    });
+}
+
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
     auto pDest = LookupDC(hdc);
     if (!pDest)

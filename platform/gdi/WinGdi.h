@@ -139,6 +139,9 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 // The ellipse inscribed in the rectangle (right and bottom outside), filled with the selected brush
 // and outlined with the selected pen.
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// The polygon through the points, closed, filled with the selected brush and outlined with the selected
+// pen; its outline covers the points themselves.
+BOOL Polygon(HDC hdc, const POINT* apt, int cpt);
 // SRCCOPY only. The source is a memory DC, or a painter DC that paints an image.
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 
