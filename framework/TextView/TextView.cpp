@@ -432,6 +432,15 @@ void CTextView::DrawSegment(CDC* pDC, int nRow, const CString& strText, int nFir
     }
 }
 
+void CTextView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
+    if (pDC) {
+        pDC->SetMapMode(MM_TEXT);
+        const CPoint origin = pDC->IsPrinting() ? CPoint(0, 0) : GetScrollPosition();
+        pDC->SetViewportOrg(-origin.x, -origin.y);
+    }
+    CScrollView::OnPrepareDC(pDC, pInfo);
+}
+
 void CTextView::OnDraw(CDC* pDC) {
     const CPoint scroll = GetScrollPosition();
     const int nFirstRow = std::min(m_nRowCount, static_cast<int>(scroll.y / m_cell.cy));

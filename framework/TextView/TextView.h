@@ -98,6 +98,9 @@ public:
     virtual void OnPreparePopupMenu(CMenu* pMenu);
 
     void OnDraw(CDC* pDC) override;
+    // Rows are drawn at their places in the document: on screen the DC's origin follows the scroll
+    // position, on paper a page starts at its own origin.
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     // Appending or resizing while the end is in view keeps the end in view.

@@ -111,7 +111,8 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll) {
             // The message carries 16 bits of the position; the bar keeps all of it while the thumb moves.
             SCROLLINFO si{sizeof(si), SIF_TRACKPOS, 0, 0, 0, 0, 0};
             int nThumb = static_cast<int>(nPos);
-            if (::GetScrollInfo(m_hWnd, nBar, &si) && (si.nTrackPos & 0xFFFF) == static_cast<int>(nPos & 0xFFFF))
+            if (::GetScrollInfo(m_hWnd, nBar, &si) &&
+                (si.nTrackPos & 0xFFFF) == static_cast<int>(nPos & 0xFFFF))
                 nThumb = si.nTrackPos;
             return std::clamp(nThumb, 0, nMax);
         }
@@ -120,10 +121,12 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll) {
         }
     };
     const UINT nHorz = LOBYTE(nScrollCode), nVert = HIBYTE(nScrollCode);
-    const int x =
-        nHorz == 0xFF ? now.x : Target(SB_HORZ, nHorz, now.x, m_totalLog.cx, rc.right, m_pageDev.cx, m_lineDev.cx);
-    const int y =
-        nVert == 0xFF ? now.y : Target(SB_VERT, nVert, now.y, m_totalLog.cy, rc.bottom, m_pageDev.cy, m_lineDev.cy);
+    const int x = nHorz == 0xFF
+                      ? now.x
+                      : Target(SB_HORZ, nHorz, now.x, m_totalLog.cx, rc.right, m_pageDev.cx, m_lineDev.cx);
+    const int y = nVert == 0xFF
+                      ? now.y
+                      : Target(SB_VERT, nVert, now.y, m_totalLog.cy, rc.bottom, m_pageDev.cy, m_lineDev.cy);
     return OnScrollBy(CSize(x - now.x, y - now.y), bDoScroll);
 }
 
