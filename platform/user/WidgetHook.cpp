@@ -124,6 +124,8 @@ void NoteModifiers(Qt::KeyboardModifiers modifiers) {
 // A mouse context menu waits for the right button's release, whose default handling asks for it.
 HWND g_hContextPending = nullptr;
 QPoint g_ptContext;
+// The window that the right button went down in, until it comes up.
+HWND g_hRightButtonDown = nullptr;
 
 class CWidgetHook : public QObject {
 public:
@@ -196,6 +198,10 @@ protected:
                     return true;
             }
             const UINT nMessage = MouseMessage(pEvent->type(), pMouse->button());
+            if (nMessage == WM_RBUTTONDOWN)
+                g_hRightButtonDown = hWnd;
+            else if (nMessage == WM_RBUTTONUP)
+                g_hRightButtonDown = nullptr;
             SendFromQt(hWnd, nMessage, KeyFlags(pMouse->modifiers(), pMouse->buttons() | pMouse->button()),
                        MAKELPARAM(p.x(), p.y()), &bDefault);
             if (nMessage == WM_RBUTTONUP && g_hContextPending == hWnd) {
@@ -249,7 +255,7 @@ protected:
                 return !bDefault;
             }
             const QPoint p = pContext->globalPos();
-            if (QGuiApplication::mouseButtons() & Qt::RightButton) {
+            if (g_hRightButtonDown == hWnd) {
                 g_hContextPending = hWnd;
                 g_ptContext = p;
                 return true;

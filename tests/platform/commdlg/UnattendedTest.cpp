@@ -1,7 +1,9 @@
-// Unattended runs (ORVANTA_MSGBOX_LOG): pop-up menus choose nothing, file, folder and print set-up dialogs
-// cancel, and each is logged as one line.
+// Unattended runs (ORVANTA_MSGBOX_LOG): pop-up menus choose nothing, the file, folder, print, colour and find
+// dialogs cancel, and each is logged as one line.
+#include "platform/commdlg/ColorDialog.h"
 #include "platform/commdlg/CommonDialogRecorder.h"
 #include "platform/commdlg/FileDialog.h"
+#include "platform/commdlg/FindReplaceDialog.h"
 #include "platform/commdlg/PrintDialog.h"
 #include "platform/menu/Menu.h"
 #include "platform/shell/FolderDialog.h"
@@ -154,4 +156,38 @@ TEST_F(UnattendedTest, PrintSetupCancelsAndARecorderStillAnswers) {
         EXPECT_NE(recorder.GetLast().dwFlags & PD_PRINTSETUP, 0u);
     }
     EXPECT_EQ(Log(), (LINES{"PrintSetup\tPrint Setup", "PrintSetup\tPrint Setup"}));
+}
+
+// The print, colour and find dialogs of an unattended run: each is logged and cancelled; the find dialog
+// tells its owner that it has ended, as a closed one does.
+TEST_F(UnattendedTest, PrintColourAndFindDialogsCancel) {
+    CPrintDialog print(FALSE);
+    EXPECT_EQ(print.DoModal(), IDCANCEL);
+    EXPECT_EQ(print.GetPrinterDC(), nullptr);
+    COLORREF custom[16] = {};
+    CHOOSECOLOR cc{};
+    cc.lStructSize = sizeof(cc);
+    cc.hwndOwner = m_hWnd;
+    cc.lpCustColors = custom;
+    EXPECT_FALSE(ChooseColor(&cc));
+
+    static std::vector<DWORD> s_requests;
+    s_requests.clear();
+    const UINT nFindMessage = RegisterWindowMessage(FINDMSGSTRING);
+    const WNDPROC pfnOld =
+        SetWindowProc(m_hWnd, [](HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (nMsg == RegisterWindowMessage(FINDMSGSTRING)) {
+                s_requests.push_back(reinterpret_cast<FINDREPLACE*>(lParam)->Flags &
+                                     (FR_FINDNEXT | FR_DIALOGTERM));
+                return 0;
+            }
+            return DefWindowProc(hWnd, nMsg, wParam, lParam);
+        });
+    ASSERT_NE(nFindMessage, 0u);
+    auto* pFind = new CFindReplaceDialog;
+    ASSERT_TRUE(pFind->Create(TRUE, "word", nullptr, FR_DOWN, CWnd::FromHandle(m_hWnd)));
+    EXPECT_TRUE(PumpUntil([] { return !s_requests.empty(); }));
+    EXPECT_EQ(s_requests, (std::vector<DWORD>{FR_DIALOGTERM}));
+    SetWindowProc(m_hWnd, pfnOld);
+    EXPECT_EQ(Log(), (LINES{"Print\tPrint", "ChooseColor\tColor", "Find\tFind"}));
 }
