@@ -4,6 +4,7 @@
 #include "platform/commdlg/CommonDialogRecorder.h"
 #include "platform/dialog/WinDialog.h"
 #include "platform/gdi/GdiData.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/user/AppState.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/QtWindow.h"
@@ -27,6 +28,8 @@ COLORREF CColorDialog::c_CustColors[16] = {
     RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
 
 BOOL ChooseColor(LPCHOOSECOLOR lpcc) {
+    if (!AfxAssertUIThread("ChooseColor"))
+        return FALSE;
     if (!lpcc || !lpcc->lpCustColors) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -4,6 +4,7 @@
 
 #include "platform/classlib/WeakRef.h"
 #include "platform/commdlg/CommonDialogRecorder.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/user/AppState.h"
 #include "platform/user/MessageBoxRecorder.h"
 
@@ -80,6 +81,8 @@ CFindReplaceDialog::~CFindReplaceDialog() {
 
 BOOL CFindReplaceDialog::Create(BOOL, LPCTSTR lpszFindWhat, LPCTSTR lpszReplaceWith, DWORD dwFlags,
                                 CWnd* pParentWnd) {
+    if (!AfxAssertUIThread("CFindReplaceDialog::Create"))
+        return FALSE;
     CWnd* pOwner = pParentWnd ? pParentWnd : AfxGetMainWnd();
     m_fr.hwndOwner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
     m_fr.Flags = dwFlags & ~(FR_FINDNEXT | FR_DIALOGTERM | FR_REPLACE | FR_REPLACEALL);

@@ -3,6 +3,7 @@
 #include "platform/ole/OleDataSource.h"
 
 #include "platform/kernel/GlobalMemory.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/WinUser.h"
 
@@ -87,6 +88,8 @@ DROPEFFECT EffectOf(Qt::DropAction action) {
 } // namespace
 
 DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag, COleDropSource*) {
+    if (!AfxAssertUIThread("COleDataSource::DoDragDrop"))
+        return DROPEFFECT_NONE;
     auto* pApp = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!pApp || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
         return DROPEFFECT_NONE;

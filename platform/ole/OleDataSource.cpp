@@ -3,6 +3,7 @@
 #include "platform/ole/OleDataSource.h"
 
 #include "platform/kernel/GlobalMemory.h"
+#include "platform/kernel/UiThread.h"
 #include "platform/qtbase/QtText.h"
 
 #include <QClipboard>
@@ -24,6 +25,10 @@ void COleDataSource::CacheGlobalData(CLIPFORMAT cfFormat, HGLOBAL hGlobal) {
 }
 
 void COleDataSource::SetClipboard() {
+    if (!AfxAssertUIThread("COleDataSource::SetClipboard")) {
+        delete this;
+        return;
+    }
     auto it = m_data.find(CF_TEXT);
     if (it != m_data.end() && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const auto* p = static_cast<const char*>(GlobalLock(it->second));

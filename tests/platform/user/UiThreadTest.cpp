@@ -1,9 +1,13 @@
 // The user-interface thread: widget functions called from a worker fail their assertion, the functions
 // meant for workers work from one.
 #include "platform/kernel/UiThread.h"
+#include "platform/commdlg/ColorDialog.h"
+#include "platform/commdlg/CommonDialogRecorder.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Trace.h"
 #include "platform/menu/Menu.h"
+#include "platform/ole/OleDataSource.h"
 #include "platform/user/BackingStore.h"
 #include "platform/user/PaintDC.h"
 #include "platform/user/WindowDC.h"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -133,6 +138,30 @@ const CWidgetCall kWidgetCalls[] = {
      }},
     {"AfxEnableBackingStore", "AfxEnableBackingStore",
      [](HWND hWnd, HANDLE hMutex) { AfxEnableBackingStore(hWnd, hMutex); }},
+    {"ChooseColor", "ChooseColor",
+     [](HWND hWnd, HANDLE) {
+         CCommonDialogRecorder recorder; // answers Cancel instead of showing the dialog
+         COLORREF crCustom[16] = {};
+         CHOOSECOLOR cc{};
+         cc.lStructSize = sizeof(cc);
+         cc.hwndOwner = hWnd;
+         cc.lpCustColors = crCustom;
+         ChooseColor(&cc);
+     }},
+    {"SetClipboard", "COleDataSource::SetClipboard",
+     [](HWND, HANDLE) {
+         HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, 5);
+         std::memcpy(GlobalLock(hText), "text", 5);
+         GlobalUnlock(hText);
+         auto* pSource = new COleDataSource; // gone after SetClipboard, whatever the thread
+         pSource->CacheGlobalData(CF_TEXT, hText);
+         pSource->SetClipboard();
+     }},
+    {"DoDragDrop", "COleDataSource::DoDragDrop",
+     [](HWND, HANDLE) {
+         COleDataSource source; // no button is down, so no drag starts
+         source.DoDragDrop(DROPEFFECT_COPY, nullptr, nullptr);
+     }},
     // Reached through the accessor every window function shares.
     {"SetWindowRgn", "WidgetFromHwnd", [](HWND hWnd, HANDLE) { SetWindowRgn(hWnd, nullptr, FALSE); }},
 };
