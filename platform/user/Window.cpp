@@ -83,8 +83,19 @@ QRect orvwin::ToQRect(int x, int y, int cx, int cy) {
 QWidget* orvwin::ClientWidgetOf(QWidget* pWidget) {
     if (auto* pMain = qobject_cast<QMainWindow*>(pWidget)) {
         if (QWidget* pCentral = pMain->centralWidget()) {
-            if (QLayout* pLayout = pMain->layout())
-                pLayout->setGeometry(pMain->rect());
+            // Laid out now, as a hidden window gets no resize events: below the menu bar, as the layout
+            // places it itself, or the client area would slip under the bar.
+            if (QLayout* pLayout = pMain->layout()) {
+                QRect rc = pMain->rect();
+                if (QWidget* pMenu = pMain->menuWidget(); pMenu && !pMenu->isHidden() && !pMenu->isWindow()) {
+                    int cyMenu = pMenu->heightForWidth(rc.width());
+                    if (cyMenu < 0)
+                        cyMenu = pMenu->sizeHint().height();
+                    pMenu->setGeometry(rc.left(), rc.top(), rc.width(), cyMenu);
+                    rc.setTop(rc.top() + cyMenu);
+                }
+                pLayout->setGeometry(rc);
+            }
             return pCentral;
         }
     }

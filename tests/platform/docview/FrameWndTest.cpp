@@ -1,10 +1,13 @@
 // CFrameWnd: creation through WM_CREATE, closing through OnClose, the pane layout and self-deletion.
 #include "platform/docview/FrameWnd.h"
+#include "platform/menu/Menu.h"
 #include "platform/user/QtWindow.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 
 #include <string>
 #include <vector>
@@ -93,4 +96,42 @@ TEST_F(FrameWndTest, ThePaneFillsTheClientArea) {
     EXPECT_GT(rcClient.Width(), 400);
     pFrame->DestroyWindow();
     EXPECT_EQ(pane.m_hWnd, nullptr);
+}
+
+// With a menu bar the client area starts below it, shown or not, and stays there whatever reaches the
+// frame's own widget (a mouse press that the pane leaves to its parent, say).
+TEST_F(FrameWndTest, TheClientAreaStaysBelowTheMenuBar) {
+    auto* pFrame = new CLoggingFrame;
+    ASSERT_TRUE(pFrame->Create(nullptr, "Menus", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300)));
+    HMENU hMenu = CreateMenu();
+    HMENU hFile = CreatePopupMenu();
+    AppendMenu(hFile, MF_STRING, 100, "&Open");
+    AppendMenu(hMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(hFile), "&File");
+    ASSERT_TRUE(::SetMenu(pFrame->m_hWnd, hMenu));
+    CWnd pane;
+    ASSERT_TRUE(pane.Create(nullptr, "pane", WS_VISIBLE, CRect(0, 0, 1, 1), pFrame, AFX_IDW_PANE_FIRST));
+    auto* pMain = qobject_cast<QMainWindow*>(WidgetFromHwnd(pFrame->m_hWnd));
+    ASSERT_NE(pMain, nullptr);
+    ASSERT_NE(pMain->menuWidget(), nullptr);
+    const auto PaneTop = [&] { return WidgetFromHwnd(pane.m_hWnd)->mapTo(pMain, QPoint(0, 0)).y(); };
+    for (const bool bShown : {false, true}) {
+        if (bShown) {
+            pFrame->ShowWindow(SW_SHOW);
+            QCoreApplication::processEvents();
+        }
+        pFrame->MoveWindow(0, 0, 420 + 20 * bShown, 320);
+        pFrame->RecalcLayout();
+        const int cyMenu = pMain->menuWidget()->height();
+        EXPECT_GT(cyMenu, 0) << bShown;
+        EXPECT_EQ(PaneTop(), cyMenu) << bShown;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, cyMenu + 5), QPointF(5, cyMenu + 5),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pMain, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, cyMenu + 5), QPointF(5, cyMenu + 5),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pMain, &release);
+        EXPECT_EQ(PaneTop(), cyMenu) << bShown;
+        EXPECT_EQ(pMain->menuWidget()->y(), 0) << bShown;
+    }
+    pFrame->DestroyWindow();
 }
