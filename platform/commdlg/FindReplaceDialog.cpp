@@ -109,6 +109,9 @@ BOOL CFindReplaceDialog::Create(BOOL, LPCTSTR lpszFindWhat, LPCTSTR lpszReplaceW
     static ORV_DLGTEMPLATE s_hidden = Template(false);
     if (!CreateIndirect(m_bRecorded ? &s_hidden : &s_shown, pOwner))
         return FALSE;
+    // Shown, it takes the keyboard at once, so the text can be typed without a click.
+    if (!m_bRecorded)
+        ::SetActiveWindow(m_hWnd);
     if (m_bRecorded) {
         // The scripted answer comes as a user's would: after Create has returned.
         m_strAnswerText = answer.strText;
@@ -180,8 +183,14 @@ void CFindReplaceDialog::OnCancel() {
     m_bTerminated = TRUE;
     CWeakRef<CFindReplaceDialog> self(this);
     Notify(FR_DIALOGTERM);
-    if (self && m_hWnd)
-        DestroyWindow();
+    if (!self || !m_hWnd)
+        return;
+    // The keyboard goes back to the owner, as the desktop gives it back when an active window goes.
+    const bool bActive = ::GetActiveWindow() == m_hWnd;
+    const HWND hOwner = m_fr.hwndOwner;
+    DestroyWindow();
+    if (bActive && ::IsWindow(hOwner) && ::IsWindowEnabled(hOwner))
+        ::SetActiveWindow(hOwner);
 }
 
 void CFindReplaceDialog::Notify(DWORD dwRequest) {
