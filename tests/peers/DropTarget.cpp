@@ -1,0 +1,54 @@
+// drop_target: another program of the desktop with a window, titled "drop target", that takes text dropped
+// on it and writes it, byte for byte, into the file named by its argument, then ends. Without a drop it
+// ends after thirty seconds with 1.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class CTarget : public QWidget {
+public:
+    explicit CTarget(std::string strFile) : m_strFile(std::move(strFile)) { setAcceptDrops(true); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* pEvent) override {
+        if (pEvent->mimeData()->hasText())
+            pEvent->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* pEvent) override { pEvent->acceptProposedAction(); }
+    void dropEvent(QDropEvent* pEvent) override {
+        const QByteArray bytes = pEvent->mimeData()->text().toUtf8();
+        pEvent->acceptProposedAction();
+        const std::string strTemp = m_strFile + ".part";
+        if (FILE* pFile = std::fopen(strTemp.c_str(), "wb")) {
+            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), pFile);
+            if (std::fclose(pFile) == 0)
+                std::rename(strTemp.c_str(), m_strFile.c_str());
+        }
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    }
+
+private:
+    std::string m_strFile;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return 2;
+    QApplication app(argc, argv);
+    CTarget target(argv[1]);
+    target.setWindowTitle("drop target");
+    target.setGeometry(700, 60, 240, 200);
+    target.show();
+    QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(1); });
+    return app.exec();
+}
