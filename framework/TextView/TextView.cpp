@@ -435,7 +435,10 @@ void CTextView::DrawSegment(CDC* pDC, int nRow, const CString& strText, int nFir
 void CTextView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
     if (pDC) {
         pDC->SetMapMode(MM_TEXT);
-        const CPoint origin = pDC->IsPrinting() ? CPoint(0, 0) : GetScrollPosition();
+        // On paper every column prints, and the first row in view at the top of the page, however far
+        // down the window is.
+        const CPoint scroll = GetScrollPosition();
+        const CPoint origin = pDC->IsPrinting() ? CPoint(0, scroll.y) : scroll;
         pDC->SetViewportOrg(-origin.x, -origin.y);
     }
     CScrollView::OnPrepareDC(pDC, pInfo);

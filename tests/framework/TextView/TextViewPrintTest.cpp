@@ -50,12 +50,27 @@ protected:
     std::unique_ptr<CTextViewHost> m_pHost;
 };
 
-// A page is what the window shows: the rows in view, each as the window has it.
-TEST_F(TextViewPrintTest, APrintedPageHoldsTheRowsInView) {
-    for (int n = 0; n < 60; ++n)
+struct PrintCase {
+    const char* pszName;
+    int nLines;
+    int nFirstInView;
+};
+
+void PrintTo(const PrintCase& c, std::ostream* pOut) {
+    *pOut << c.pszName;
+}
+
+class TextViewPrintPageTest : public TextViewPrintTest, public ::testing::WithParamInterface<PrintCase> {};
+
+// A page is what the window shows: the rows in view, each as the window has it, from the top of the page
+// however far down the window is.
+TEST_P(TextViewPrintPageTest, APrintedPageHoldsTheRowsInView) {
+    const PrintCase& c = GetParam();
+    for (int n = 0; n < c.nLines; ++n)
         View().AddLine(CString("Line" + std::to_string(n) + " of the printed text"));
     const CSize cell = View().GetCellSize();
-    View().ScrollToPosition(CPoint(0, 20 * cell.cy));
+    View().ScrollToPosition(CPoint(0, c.nFirstInView * cell.cy));
+    ASSERT_EQ(View().GetScrollPosition().y, c.nFirstInView * cell.cy);
     CCommonDialogRecorder dialogs;
     dialogs.QueueOK(Pdf().c_str());
     View().SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
@@ -69,12 +84,16 @@ TEST_F(TextViewPrintTest, APrintedPageHoldsTheRowsInView) {
             lines.push_back(strLine);
     RECT rc{};
     View().GetClientRect(&rc);
-    const int nLast = std::min(60, (rc.bottom + 20 * cell.cy) / cell.cy + 1);
+    const int nLast = std::min(c.nLines, (rc.bottom + c.nFirstInView * cell.cy) / cell.cy + 1);
     std::vector<std::string> expected;
-    for (int n = 20; n < nLast; ++n)
+    for (int n = c.nFirstInView; n < nLast; ++n)
         expected.push_back("Line" + std::to_string(n) + " of the printed text");
     EXPECT_EQ(lines, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, TextViewPrintPageTest,
+                         ::testing::Values(PrintCase{"NearTheTop", 60, 20}, PrintCase{"FarDown", 6000, 5000}),
+                         [](const ::testing::TestParamInfo<PrintCase>& info) { return info.param.pszName; });
 
 TEST_F(TextViewPrintTest, ACancelledDialogPrintsNothing) {
     View().AddLine("nothing to see");
