@@ -99,6 +99,15 @@ LRESULT OnListBoxSelection(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, Q
         return pList->item(nIndex)->isSelected() ? 1 : 0;
     case LB_GETSELCOUNT:
         return static_cast<LRESULT>(pList->selectedItems().size());
+    case LB_GETSELITEMS: {
+        // In the list's order, at most wParam of them.
+        int* pItems = reinterpret_cast<int*>(lParam);
+        int nFound = 0;
+        for (int i = 0; i < nCount && nFound < static_cast<int>(wParam) && pItems; ++i)
+            if (pList->item(i)->isSelected())
+                pItems[nFound++] = i;
+        return nFound;
+    }
     case LB_SELECTSTRING: {
         int nFound = FindText(nCount, nIndex, RawText(lParam), false, rawAt);
         if (nFound >= 0)
@@ -199,6 +208,7 @@ LRESULT orvctl::ListBoxProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
     case LB_SETSEL:
     case LB_GETSEL:
     case LB_GETSELCOUNT:
+    case LB_GETSELITEMS:
     case LB_SELECTSTRING:
     case LB_GETTOPINDEX:
     case LB_SETTOPINDEX:

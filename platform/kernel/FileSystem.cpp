@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -415,6 +416,31 @@ BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExist
     }
     if (nErr != 0)
         return Fail(nErr, strTo);
+    return TRUE;
+}
+
+BOOL GetDiskFreeSpace(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                      LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters) {
+    std::string strHost = ".";
+    if (lpRootPathName && *lpRootPathName && !AfxHostPath(lpRootPathName, strHost)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    struct statvfs st;
+    if (statvfs(strHost.c_str(), &st) != 0) {
+        SetLastError(AfxWin32ErrorFromErrno(errno, strHost.c_str()));
+        return FALSE;
+    }
+    auto clamp = [](unsigned long long n) { return n > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(n); };
+    if (lpSectorsPerCluster)
+        *lpSectorsPerCluster = 1;
+    if (lpBytesPerSector)
+        *lpBytesPerSector = clamp(st.f_frsize ? st.f_frsize : st.f_bsize);
+    if (lpNumberOfFreeClusters)
+        *lpNumberOfFreeClusters = clamp(st.f_bavail);
+    if (lpTotalNumberOfClusters)
+        *lpTotalNumberOfClusters = clamp(st.f_blocks);
+    SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 

@@ -63,6 +63,12 @@ BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 // and renamed over it, so a failed copy leaves an existing target as it was.
 BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 
+// The free space of the file system that holds lpRootPathName (any folder on it; null: the current
+// folder), as clusters of sectors: one sector per cluster, the file system's block as the sector. Counts
+// that do not fit are given as 0xFFFFFFFF.
+BOOL GetDiskFreeSpace(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                      LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters);
+
 // The temporary folder in Windows form with its trailing "\" ($TMPDIR, else /tmp). Returns the length
 // without the terminator; when the buffer is too small, the size needed with the terminator.
 DWORD GetTempPath(DWORD nBufferLength, LPSTR lpBuffer);

@@ -5,6 +5,7 @@
 #include "platform/user/BackingStore_p.h"
 #include "platform/user/Window_p.h"
 
+#include "platform/gdi/GdiData.h"
 #include "platform/kernel/Trace.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/BroadcastBus_p.h"
@@ -476,6 +477,16 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETTEXTLENGTH:
         return ReadText(pRecord).GetLength();
+    case WM_SETFONT: {
+        pRecord->hFont = reinterpret_cast<HFONT>(wParam);
+        LOGFONT lf;
+        if (pRecord->hFont && GetObject(pRecord->hFont, sizeof lf, &lf) == sizeof lf)
+            if (MayTouchWidget(pRecord, "WM_SETFONT") && pRecord->pWidget)
+                pRecord->pWidget->setFont(AfxFontFromLogFont(lf));
+        return 0;
+    }
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(pRecord->hFont);
     case WM_CONTEXTMENU:
         // A child that does not take the menu passes it to its parent.
         if (pRecord->hWndParent)

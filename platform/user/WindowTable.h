@@ -119,6 +119,7 @@ struct CWindowRecord {
     DWORD dwStyle = 0;
     DWORD dwExStyle = 0;
     CString strText;
+    HFONT hFont = nullptr; // WM_SETFONT's, not owned
     bool bDestroying = false;
     CSize lastSize{-1, -1};
     // The client size as the user-interface thread last saw it, for GetClientRect on other threads:
