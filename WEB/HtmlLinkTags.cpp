@@ -8,6 +8,7 @@
 
 #include "WEB/PageViewSite.h"
 #include "WEB/Url.h"
+#include "WEB/WebCache.h"
 #include "WEB/WebObject.h"
 
 #include <algorithm>
@@ -212,4 +213,16 @@ int CHtmlPage::OnImage() {
         m_nNextEmbedded = nIndex;
     }
     return TAG_CONSUMED;
+}
+
+void CHtmlPage::UncacheEmbedded() {
+    CWebObjectSite* pSite = CWebObject::GetSite();
+    CWebCache* pCache = pSite ? pSite->GetCache() : nullptr;
+    if (!pCache)
+        return;
+    for (const auto& pObject : m_apEmbedded)
+        if (pObject && pObject->GetUrl())
+            pCache->Remove(*pObject->GetUrl());
+    if (m_pBackground && m_pBackground->GetUrl())
+        pCache->Remove(*m_pBackground->GetUrl());
 }

@@ -56,6 +56,12 @@ public:
     BOOL HasSelection() override;
     void CopySelection() override;
     void Find(BOOL bNext, CString strText, BOOL bDown, BOOL bMatchCase, BOOL bWholeWord) override;
+    void UncacheEmbedded() override;
+
+    // Sends the form's controls as its action asks; nControl is the control that was clicked.
+    void SubmitForm(int nForm, int nControl);
+    // Bytes below 32 or above 127 and the URL's own punctuation as "%XX", a space as "+".
+    static CString UrlEncode(const char* pszText);
 
     // What the page holds, for its callers and its tests.
     int GetItemCount() const { return m_nItems; }

@@ -587,8 +587,9 @@ void CWebDoc::OnRefresh() {
         return;
     if (CPageElement* pElement = m_pCurrent->m_pElement.get())
         pElement->UncacheEmbedded();
-    // The disk cache that would forget the page is not part of this build.
     CUrl* pCurrentUrl = m_pCurrent->GetUrl();
+    if (pCurrentUrl)
+        m_cache.Remove(*pCurrentUrl);
     auto pUrl = std::make_unique<CUrl>(pCurrentUrl && pCurrentUrl->GetText() ? pCurrentUrl->GetText() : "");
     RetireObject(std::move(m_pCurrent));
     if (!pUrl->IsValid())

@@ -2,6 +2,7 @@
 // way, the back/forward list and the history list that fills the URL box.
 #pragma once
 
+#include "WEB/WebCache.h"
 #include "WEB/WebObject.h"
 #include "framework/OleBase/OleBaseDoc.h"
 #include "platform/classlib/String.h"
@@ -44,9 +45,10 @@ public:
     BOOL IsStopped() override { return m_bStopped; }
     void SetPendingReleased(BOOL bReleased) override { m_bPendingReleased = bReleased; }
     void ShowTransferStatus(int nStateCode, const CString& strText) override;
+    CWebCache* GetCache() override { return &m_cache; }
 
     // Every navigation of the program; pUrl must be valid.
-    void OpenURL(std::unique_ptr<CUrl> pUrl, BOOL bPost, CString strPostBody);
+    void OpenURL(std::unique_ptr<CUrl> pUrl, BOOL bPost, CString strPostBody) override;
     // Makes the pending page current.
     void ActivatePendingPage() override;
     // Drops the pending page (its retrieval failed or was stopped); the document then has no URL.
@@ -130,6 +132,7 @@ public:
     CString m_strPopupTitle;
     CString m_strPopupType;
     BOOL m_bStopped = FALSE;
+    CWebCache m_cache;
 
 private:
     std::vector<CWebObjectPtr> m_retired;

@@ -139,7 +139,8 @@ void CWebObject::StartRetrieval(std::unique_ptr<CUrl> pUrl, int nKind) {
         return;
     }
 
-    // No disk cache yet: every retrieval goes to the network.
+    if (!m_bPost && FetchFromCache())
+        return;
     if (m_hSocket != INVALID_SOCKET)
         Close();
     Create(0, SOCK_STREAM, FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE, nullptr);

@@ -15,6 +15,7 @@
 class CDC;
 class CPageElement;
 class CTransferDlg;
+class CWebCache;
 class CWebDoc;
 class CWebObject;
 
@@ -41,6 +42,14 @@ public:
     virtual int GetDownloadCount() { return 1; }
     // COleBaseDoc::SetStatus (nStateCode, strText, position 0, range 0), then UpdateStatusBar.
     virtual void ShowTransferStatus(int nStateCode, const CString& strText) = 0;
+    // The document's disk cache; null: nothing is cached.
+    virtual CWebCache* GetCache() { return nullptr; }
+    // A new navigation, as a form's submission makes it; the site takes the URL over.
+    virtual void OpenURL(std::unique_ptr<CUrl> pUrl, BOOL bPost, CString strPostBody) {
+        (void)pUrl;
+        (void)bPost;
+        (void)strPostBody;
+    }
 };
 
 class CWebObject : public CWebSock {
@@ -152,6 +161,10 @@ protected:
     // The authorization dialog after a 401; TRUE when the retrieval was started again.
     BOOL AskForAuthorization();
     BOOL Restart(std::unique_ptr<CUrl> pNewUrl);
+
+    // The disk cache (WebObjectCache.cpp): TRUE when the body came from it and the retrieval has ended.
+    BOOL FetchFromCache();
+    void StoreInCache();
 
     // A "file" URL (WebLocalFile.cpp).
     void ReadLocalFile();

@@ -113,6 +113,7 @@ void CWebObject::OnData(const char* pData, int nLength) {
     }
     m_bEndSignalled = TRUE;
     if (m_pElement) {
+        StoreInCache();
         m_pElement->OnDataComplete();
         if (!self)
             return;
