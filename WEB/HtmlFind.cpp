@@ -177,9 +177,10 @@ void CHtmlPage::OnCommand(UINT nID) {
         return;
     switch (pControl->GetKind()) {
     case FORM_BUTTON:
-        // A submit button submits once form submission exists; a reset button resets its form.
         if (static_cast<CFormButton*>(pControl)->m_nType == 1)
             ResetForm(pControl->GetFormIndex());
+        else
+            SubmitForm(pControl->GetFormIndex(), nIndex);
         break;
     case FORM_RADIO:
         ClickRadio(nIndex);

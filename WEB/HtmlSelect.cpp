@@ -396,6 +396,7 @@ std::unique_ptr<CUrl> CHtmlPage::GetUrlAt(int x, int y) {
                         dynamic_cast<CFormImage*>(m_apControls[static_cast<size_t>(nControl)].get())) {
                     const CRect r = GetEmbeddedBounds(e);
                     pImage->SetClickPoint(CPoint(x - r.left, y - r.top));
+                    SubmitForm(pImage->GetFormIndex(), nControl);
                 }
             return nullptr;
         }

@@ -7,6 +7,7 @@
 #include "platform/types/WinTypes.h"
 
 class CDC;
+class CFont;
 
 class CPageViewSite {
 public:
@@ -27,8 +28,13 @@ public:
     virtual void SetCapture(BOOL bCapture) = 0;
     // The status bar's text, shown through the view's document.
     virtual void SetStatusText(const CString& strText) = 0;
-    // The owner of the page's message boxes.
+    // The owner of the page's message boxes and the parent of its form controls.
     virtual HWND GetSafeHwnd() = 0;
+    // The font of the form controls: fixed-pitch for edits, else proportional; null: the system's.
+    virtual CFont* GetFormFont(BOOL bFixed) {
+        (void)bFixed;
+        return nullptr;
+    }
 };
 
 // The active web view's site, or the override; null when neither exists.

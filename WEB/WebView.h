@@ -52,6 +52,7 @@ public:
     void SetCapture(BOOL bCapture) override;
     void SetStatusText(const CString& strText) override;
     HWND GetSafeHwnd() override { return m_hWnd; }
+    CFont* GetFormFont(BOOL bFixed) override { return bFixed ? &m_fixedFont : &m_proportionalFont; }
 
     // The pop-up menu at a client point, as a right-button release opens it.
     void ShowPopupMenu(CPoint point);

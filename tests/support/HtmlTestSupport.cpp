@@ -42,6 +42,20 @@ CTestPageView::CTestPageView(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHei
     SetPageViewOverride(this);
 }
 
+CFont* CTestPageView::GetFormFont(BOOL bFixed) {
+    CFont& font = bFixed ? m_fixedFont : m_proportionalFont;
+    if (!font.GetSafeHandle()) {
+        // As the web view makes them.
+        LOGFONT lf{};
+        lf.lfHeight = -12;
+        lf.lfWeight = FW_NORMAL;
+        lf.lfPitchAndFamily = bFixed ? FIXED_PITCH | FF_SWISS : VARIABLE_PITCH | FF_SWISS;
+        std::snprintf(lf.lfFaceName, sizeof(lf.lfFaceName), "%s", bFixed ? "Courier New" : "MS Sans Serif");
+        font.CreateFontIndirect(&lf);
+    }
+    return &font;
+}
+
 CTestPageView::~CTestPageView() {
     SetPageViewOverride(nullptr);
     m_dc.SelectObject(m_pOldBitmap);

@@ -6,6 +6,7 @@
 #include "WEB/PageViewSite.h"
 #include "WEB/WebObject.h"
 #include "platform/gdi/DC.h"
+#include "platform/gdi/Font.h"
 
 #include <memory>
 #include <string>
@@ -37,7 +38,9 @@ public:
     }
     void SetCapture(BOOL bCapture) override { m_bCaptured = bCapture; }
     void SetStatusText(const CString& strText) override { m_strStatus = strText; }
-    HWND GetSafeHwnd() override { return nullptr; }
+    // The parent of the page's form controls: none unless a test gives one.
+    HWND GetSafeHwnd() override { return m_hWndParent; }
+    CFont* GetFormFont(BOOL bFixed) override;
 
     // Fills the client area with the colour, as the view's background erasing does.
     void Erase(COLORREF cr);
@@ -53,8 +56,10 @@ public:
     std::vector<CRect> m_invalid;
     BOOL m_bCaptured = FALSE;
     CString m_strStatus;
+    HWND m_hWndParent = nullptr;
 
 private:
+    CFont m_fixedFont, m_proportionalFont;
     CDC m_dc;
     CBitmap m_bitmap;
     CBitmap* m_pOldBitmap = nullptr;
