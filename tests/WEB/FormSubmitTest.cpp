@@ -281,3 +281,44 @@ TEST_F(FormSubmitTest, WindowsHaveTheirIdsSizesAndPlaces) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormSubmitTest, ARelayoutMovesTheWindowsAndKeepsWhatTheUserDid) {
+    CHtmlPage& page =
+        Load("<form>words before the field <input name=a size=10> and a box "
+             "<input type=checkbox name=c> and a list <select name=s><option>1<option>2</select>"
+             "<input type=submit></form>");
+    ASSERT_EQ(4, page.GetControlCount());
+    const HWND hEdit = Hwnd(page, 0), hList = Hwnd(page, 2);
+    Type(page, 0, "typed");
+    ::SendMessage(Hwnd(page, 1), BM_CLICK, 0, 0);
+    ::SendMessage(hList, CB_SETCURSEL, 1, 0);
+    RECT rBefore{};
+    page.GetControl(2)->GetRect(&rBefore);
+
+    // Narrower: the list goes to a later line, with its window.
+    m_view.m_nWidth = 200;
+    page.Redraw();
+    m_pPage->Paint();
+    ASSERT_EQ(4, page.GetControlCount());
+    EXPECT_EQ(hEdit, Hwnd(page, 0));
+    EXPECT_EQ(hList, Hwnd(page, 2));
+    EXPECT_EQ("typed", Text(page, 0));
+    EXPECT_EQ(BST_CHECKED, ::SendMessage(Hwnd(page, 1), BM_GETCHECK, 0, 0));
+    EXPECT_EQ(1, ::SendMessage(hList, CB_GETCURSEL, 0, 0));
+    RECT rAfter{};
+    page.GetControl(2)->GetRect(&rAfter);
+    EXPECT_GT(rAfter.top, rBefore.top);
+    CRect rWnd;
+    ::GetWindowRect(hList, &rWnd);
+    POINT pt{rWnd.left, rWnd.top};
+    ::ScreenToClient(m_hWndParent, &pt);
+    EXPECT_EQ(CPoint(rAfter.left, rAfter.top), CPoint(pt));
+
+    page.OnCommand(23003);
+    ASSERT_TRUE(PumpUntil([&] { return !m_peer.GetRequests().empty(); }));
+    EXPECT_EQ("GET /dir/page.html?old=1?a=typed&c=ON&s=2 HTTP/1.0", m_peer.GetRequests().back().strLine);
+}
+
+} // namespace
