@@ -3,6 +3,9 @@
 #include "WEB/WebDoc.h"
 
 #include "WEB/Url.h"
+#include "WEB/WebCachePage.h"
+#include "WEB/res/WebResources.h"
+#include "framework/PropSht/PropSheet.h"
 #include "platform/user/MessageBox.h"
 
 namespace {
@@ -24,7 +27,11 @@ CString CWebDoc::ShowNewPageDialog(CWnd* /*pOwner*/) {
 }
 
 void CWebDoc::ShowOptions() {
-    NotAvailable("The Options sheet");
+    // The sheet holds the Cache page alone until the other pages come.
+    CPropSheet sheet(IDS_WEB_OPTIONS);
+    CWebCachePage cachePage(&m_cache);
+    sheet.AddPage(&cachePage);
+    sheet.DoModal();
 }
 
 void CWebDoc::ShowPageSource() {

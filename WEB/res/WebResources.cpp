@@ -14,6 +14,7 @@ const ORV_STRINGENTRY g_webStrings[] = {
     // Window title, document name, File New name, filter name, filter extension, file type id and
     // file type name.
     {IDR_WEBTYPE, "web\nPage\nPage\nWeb Pages (*.web)\n.Web\nBrelmontWeb\nWeb Page"},
+    {IDS_WEB_OPTIONS, "Web Options"},
 };
 
 const ORV_MENUITEM g_mainMenu[] = {

@@ -7,6 +7,8 @@
 #define IDR_WEBTYPE 128
 // The menu and accelerators shown while another program's document is active in place in the browser.
 #define IDR_WEBTYPE_CNTR_IP 143
+// The options sheet's caption.
+#define IDS_WEB_OPTIONS 22001
 
 // The browser's own commands.
 #define ID_PAGE_CLOSE 32775

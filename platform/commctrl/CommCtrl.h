@@ -10,6 +10,31 @@
 
 #define PROGRESS_CLASS "msctls_progress32"
 #define ANIMATE_CLASS "SysAnimate32"
+#define TRACKBAR_CLASS "msctls_trackbar32"
+#define UPDOWN_CLASS "msctls_updown32"
+
+// Track bar messages. The range is 0..100 until it is set; moves reach the parent as WM_HSCROLL with
+// the track bar's window in lParam.
+#define TBM_GETPOS (WM_USER)
+#define TBM_GETRANGEMIN (WM_USER + 1)
+#define TBM_GETRANGEMAX (WM_USER + 2)
+#define TBM_SETTIC (WM_USER + 4)
+#define TBM_SETPOS (WM_USER + 5)
+#define TBM_SETRANGE (WM_USER + 6)
+#define TBM_SETTICFREQ (WM_USER + 20)
+#define TBM_GETTICFREQ (WM_USER + 21)
+#define TBS_AUTOTICKS 0x0001
+
+// Up-down messages and styles. With UDS_SETBUDDYINT the arrows step the number in the buddy window.
+#define UDM_SETRANGE (WM_USER + 101)
+#define UDM_GETRANGE (WM_USER + 102)
+#define UDM_SETPOS (WM_USER + 103)
+#define UDM_GETPOS (WM_USER + 104)
+#define UDM_SETBUDDY (WM_USER + 105)
+#define UDM_GETBUDDY (WM_USER + 106)
+#define UDS_SETBUDDYINT 0x0002
+#define UDS_ALIGNRIGHT 0x0004
+#define UDS_ARROWKEYS 0x0020
 
 // Progress bar messages. The range is 0..100, the position 0 and the step 10 until they are set.
 #define PBM_SETRANGE (WM_USER + 1)

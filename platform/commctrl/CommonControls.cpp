@@ -326,4 +326,5 @@ void AfxRegisterCommonControlClasses() {
     AfxRegisterWidgetClass(PROGRESS_CLASS, HiddenUnlessVisible(&MakeProgress), &ProgressProc);
     AfxRegisterWidgetClass(ANIMATE_CLASS, HiddenUnlessVisible(&MakeAnimate), &AnimateProc);
     AfxRegisterListViewClass();
+    AfxRegisterTrackBarClasses();
 }

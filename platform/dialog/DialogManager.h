@@ -27,3 +27,5 @@ void AfxRegisterControlClasses();
 void AfxRegisterCommonControlClasses();
 // The list view (ListView.cpp), registered with the common controls.
 void AfxRegisterListViewClass();
+// The track bar and the up-down control (TrackBar.cpp), registered with the common controls.
+void AfxRegisterTrackBarClasses();
