@@ -322,3 +322,19 @@ TEST_F(FormSubmitTest, ARelayoutMovesTheWindowsAndKeepsWhatTheUserDid) {
 }
 
 } // namespace
+
+namespace {
+
+// The view's window may go first, when the program closes: the controls' windows went with it.
+TEST_F(FormSubmitTest, APageOutlivingItsViewWindowLetsItsControlsGo) {
+    CHtmlPage& page = Load("<form><input name=a><input type=submit><select><option>x</select></form>");
+    ASSERT_NE(nullptr, Hwnd(page, 0));
+    const HWND hEdit = Hwnd(page, 0);
+    ::DestroyWindow(m_hWndParent);
+    EXPECT_FALSE(::IsWindow(hEdit));
+    EXPECT_EQ(nullptr, Hwnd(page, 0));
+    m_pPage.reset();
+    m_hWndParent = nullptr;
+}
+
+} // namespace
