@@ -89,6 +89,9 @@ CWebDoc::CWebDoc() {
 }
 
 CWebDoc::~CWebDoc() {
+    // The items themselves go with the document's items.
+    m_retiredItems.clear();
+    m_pInPlaceItem = nullptr;
     m_downloads.clear();
     m_pPending.reset();
     m_pCurrent.reset();
@@ -190,9 +193,15 @@ void CWebDoc::GetDocumentHost(CString& strHost) {
 // --- class-library overrides ---
 
 BOOL CWebDoc::OnNewDocument() {
+    // The new-document step deletes the document's items, the retired and the shown one among them.
+    m_retiredItems.clear();
     if (!COleBaseDoc::OnNewDocument())
         return FALSE;
     UpdateHistoryTitle();
+    if (m_pInPlaceItem) {
+        SetViewClientEdge(TRUE);
+        m_pInPlaceItem = nullptr;
+    }
     return TRUE;
 }
 
@@ -208,6 +217,7 @@ BOOL CWebDoc::CanCloseFrame(CFrameWnd* pFrame) {
     m_downloads.clear();
     RetireObject(std::move(m_pPending));
     RetireObject(std::move(m_pCurrent));
+    EndInPlaceItem();
     return TRUE;
 }
 
@@ -235,6 +245,7 @@ void CWebDoc::OpenURL(std::unique_ptr<CUrl> pUrl, BOOL bPost, CString strPostBod
     CWnd* pMainWnd = MainWnd();
     if (!pMainWnd || !pMainWnd->IsWindowVisible())
         return;
+    EndInPlaceItem();
 
     if (m_pCurrent) {
         CUrl* pCurrentUrl = m_pCurrent->GetUrl();
@@ -341,8 +352,12 @@ void CWebDoc::OpenURL(std::unique_ptr<CUrl> pUrl, BOOL bPost, CString strPostBod
     SetFirstViewScrollSizesToNone();
     OpenOtherScheme(pUrl.get());
     SetFirstViewScrollSizesToNone();
-    // No document of another program is shown in place in this build, so the document has no URL.
-    FreeURLText();
+    if (m_pInPlaceItem) {
+        SetPathName("", FALSE);
+        SetURLText(strText);
+    } else {
+        FreeURLText();
+    }
     UpdateHistoryTitle();
 }
 
@@ -557,8 +572,7 @@ void CWebDoc::OnFocusURL() {
 }
 
 void CWebDoc::OnUpdatePageCommand(CCmdUI* pCmdUI) {
-    // No document of another program is shown in place in this build: only a current page counts.
-    pCmdUI->Enable(m_pCurrent != nullptr);
+    pCmdUI->Enable(m_pCurrent != nullptr || m_pInPlaceItem != nullptr);
 }
 
 void CWebDoc::OnUpdateCurrentPageCommand(CCmdUI* pCmdUI) {
@@ -571,6 +585,7 @@ void CWebDoc::OnPageClose() {
     RetireObject(std::move(m_pPending));
     RetireObject(std::move(m_pCurrent));
     FreeURLText();
+    EndInPlaceItem();
     OnNewDocument();
     UpdateHistoryTitle();
     SetModified(DOC_UNMODIFIED);

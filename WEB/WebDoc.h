@@ -11,6 +11,8 @@
 #include <vector>
 
 class CUrl;
+class CView;
+class CWebCntrItem;
 
 // Entries of the back/forward list and of the "History List" section.
 #define WEB_PAGELIST_SIZE 64
@@ -64,8 +66,9 @@ public:
     // The URL box's entry callback. Always 0.
     int OnUrlEntered(const CString& strText, int nIndex);
 
-    // Deletes the web objects that left their slots; called when no handler of theirs can be running.
-    void ReleaseRetired() { m_retired.clear(); }
+    // Deletes the web objects and embedded items that left their slots; called when no handler of theirs
+    // can be running.
+    void ReleaseRetired();
 
     CWebObject* GetCurrent() const { return m_pCurrent.get(); }
     CWebObject* GetPending() const { return m_pPending.get(); }
@@ -75,9 +78,16 @@ public:
     int GetPagePos() const { return m_nPagePos; }
     CString GetPageListEntry(int nIndex) const { return m_pageList[nIndex]; }
 
+    // Shows the URL's document of the program registered for its scheme in place (WebDocEmbed.cpp).
+    void OpenOtherScheme(CUrl* pUrl);
+    // Gives the view its edge back and deactivates the item shown in place, which ends its program.
+    void EndInPlaceItem();
+    // The item's program ended by itself.
+    void OnInPlaceItemClosed(CWebCntrItem* pItem);
+    CWebCntrItem* GetInPlaceItem() const { return m_pInPlaceItem; }
+
     // What the document hands to parts of the browser that are not built yet (WebDocPending.cpp): each
     // says that it is not available yet.
-    void OpenOtherScheme(CUrl* pUrl);
     CString ShowNewPageDialog(CWnd* pOwner);
     void ShowOptions();
     void ShowPageSource();
@@ -112,6 +122,8 @@ protected:
     // web objects end themselves from inside their own handlers.
     void RetireObject(CWebObjectPtr pObject);
     void RedrawFirstView();
+    CView* GetFirstView() const;
+    void SetViewClientEdge(BOOL bEdge);
     void SetFirstViewScrollSizesToNone();
 
 public:
@@ -133,8 +145,10 @@ public:
     CString m_strPopupType;
     BOOL m_bStopped = FALSE;
     CWebCache m_cache;
+    CWebCntrItem* m_pInPlaceItem = nullptr; // owned by the document's items; shown while set
 
 private:
+    std::vector<CWebCntrItem*> m_retiredItems; // owned by the document's items until deleted at idle
     std::vector<CWebObjectPtr> m_retired;
     BOOL m_bCreatingPage = FALSE;    // a page object is being made by OpenURL
     BOOL m_bCreateCancelled = FALSE; // it cancelled itself meanwhile

@@ -2,7 +2,6 @@
 // message box; the part that comes replaces its function here.
 #include "WEB/WebDoc.h"
 
-#include "WEB/Url.h"
 #include "WEB/WebCachePage.h"
 #include "WEB/res/WebResources.h"
 #include "framework/PropSht/PropSheet.h"
@@ -15,11 +14,6 @@ void NotAvailable(const CString& strWhat) {
 }
 
 } // namespace
-
-void CWebDoc::OpenOtherScheme(CUrl* pUrl) {
-    CString strScheme = pUrl && pUrl->GetScheme() ? pUrl->GetScheme() : "";
-    NotAvailable("Showing \"" + strScheme + "\" pages");
-}
 
 CString CWebDoc::ShowNewPageDialog(CWnd* /*pOwner*/) {
     NotAvailable("The New Page dialog");

@@ -5,6 +5,7 @@
 #include "WEB/FixedPalette.h"
 #include "WEB/PageElement.h"
 #include "WEB/Url.h"
+#include "WEB/WebCntrItem.h"
 #include "WEB/WebDoc.h"
 #include "WEB/WebMutexes.h"
 #include "WEB/WebObject.h"
@@ -201,6 +202,9 @@ void CWebView::OnSize(UINT nType, int cx, int cy) {
     CWebDoc* pDoc = GetDocument();
     if (!pDoc || !m_hWnd)
         return;
+    // Another program's document covers the whole view.
+    if (CWebCntrItem* pItem = pDoc->GetInPlaceItem())
+        pItem->SetItemRects();
     if (!pDoc->GetCurrent()) {
         CRect rect;
         CWnd::GetClientRect(&rect);

@@ -2,6 +2,7 @@
 #include "framework/OleBase/OleBaseApp.h"
 
 #include "framework/OleBase/BaseFrame.h"
+#include "framework/OleBase/OleBaseFrame.h"
 
 #include "framework/OleBase/PathUtils.h"
 #include "framework/OleBase/RegistryKey.h"
@@ -317,6 +318,8 @@ int COleBaseApp::AddToolBar(const UINT* pButtons, int nButtons, const char* pszT
     if (!m_pDockFrame) {
         if (auto* pMainFrame = dynamic_cast<CBaseFrame*>(m_pBarFrame))
             return pMainFrame->AddToolBar(pButtons, nButtons, pszTitle, nDockBarID, pRect);
+    } else if (auto* pInPlaceFrame = dynamic_cast<COleBaseFrame*>(m_pBarFrame)) {
+        return pInPlaceFrame->AddToolBar(m_pDockFrame, pButtons, nButtons, pszTitle, nDockBarID, pRect);
     }
     if (!m_pToolBars)
         return -1;

@@ -15,6 +15,7 @@
 #include "platform/docview/View.h"
 #include "platform/ole/Guid.h"
 #include "platform/ole/OleException.h"
+#include "platform/ole/OleIPFrameWnd.h"
 #include "platform/suitelibs/ToolBarArray.h"
 #include "platform/suitelibs/WSStatusBar.h"
 
@@ -36,6 +37,11 @@ CWnd* MainWindow() {
 void SetFrameMessageText(CWnd* pFrame, const CString& strText) {
     if (!pFrame || !pFrame->GetSafeHwnd())
         return;
+    // In place the container's status bar shows the message.
+    if (auto* pInPlaceFrame = dynamic_cast<COleIPFrameWnd*>(pFrame)) {
+        pInPlaceFrame->SetInPlaceMessageText(strText);
+        return;
+    }
     if (CWnd* pBar = pFrame->GetDlgItem(AFX_IDW_STATUS_BAR))
         pBar->SetWindowText(strText);
 }

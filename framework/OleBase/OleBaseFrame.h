@@ -1,13 +1,37 @@
 // COleBaseFrame: the frame that an internet program's document lives in while it is active in place in
-// a container. A shell for now: in-place activation across processes comes later.
+// a container: the program's tool bars docked in it, the File commands taken off them, and the
+// document's ordinary views hidden while it exists.
 #pragma once
 
-#include "platform/docview/FrameWnd.h"
+#include "platform/ole/OleIPFrameWnd.h"
+#include "platform/suitelibs/ToolBarArray.h"
 
-class COleBaseFrame : public CFrameWnd {
+class COleBaseDoc;
+
+class COleBaseFrame : public COleIPFrameWnd {
     DECLARE_DYNCREATE(COleBaseFrame)
 
 public:
     COleBaseFrame();
     ~COleBaseFrame() override;
+
+    // Adds a tool bar to m_toolBars and docks it in the container's frame at the dock bar and rectangle;
+    // its index, or -1 (traced). Called through the application's AddToolBar.
+    int AddToolBar(CFrameWnd* pContainerFrame, const UINT* pButtons, int nButtons, const char* pszTitle,
+                   UINT nDockBarID, LPCRECT pRect);
+
+    BOOL OnCreateControlBars(CFrameWnd* pWndFrame, CFrameWnd* pWndDoc) override;
+
+    CToolBarArray m_toolBars;
+    COleBaseDoc* m_pServerDoc = nullptr; // not owned; recorded when the client area is made
+
+protected:
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    void PostNcDestroy() override;
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
+    afx_msg void OnClose();
+
+    DECLARE_MESSAGE_MAP()
 };

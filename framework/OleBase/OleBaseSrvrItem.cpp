@@ -17,3 +17,11 @@ BOOL COleBaseSrvrItem::OnGetExtent(DVASPECT nDrawAspect, CSize& rSize) {
     rSize = GetDocument()->GetItemExtent();
     return TRUE;
 }
+
+void COleBaseSrvrItem::OnShow() {
+    COleBaseDoc* pDoc = GetDocument();
+    if (!pDoc->EnsureURL())
+        return;
+    COleServerItem::OnShow();
+    pDoc->ConnectOnFirstShow();
+}

@@ -16,4 +16,6 @@ public:
 
     // The content aspect has the document's item extent (HIMETRIC); other aspects the class library's.
     BOOL OnGetExtent(DVASPECT nDrawAspect, CSize& rSize) override;
+    // A document without a URL is not shown (EnsureURL); a shown one connects at its first show.
+    void OnShow() override;
 };

@@ -65,9 +65,29 @@ BOOL CWinApp::InitInstance() {
     return TRUE;
 }
 
+namespace {
+int g_nOleLocks = 0; // user-interface thread only
+}
+
+void AfxOleLockApp() {
+    ++g_nOleLocks;
+}
+
+void AfxOleUnlockApp() {
+    if (g_nOleLocks > 0 && --g_nOleLocks == 0) {
+        CWinApp* pApp = AfxGetApp();
+        if (!pApp || !pApp->m_pMainWnd)
+            PostQuitMessage(0);
+    }
+}
+
+BOOL AfxOleCanExitApp() {
+    return g_nOleLocks == 0;
+}
+
 int CWinApp::Run() {
     // Nothing to wait for: a register or unregister start ends here.
-    if (!m_pMainWnd)
+    if (!m_pMainWnd && AfxOleCanExitApp())
         return ExitInstance();
     return CWinThread::Run();
 }

@@ -114,3 +114,10 @@ CWinApp* AfxGetApp();
 // builds the raw command line from argv and runs the application object's life cycle. Returns the
 // program's exit code: -1 when there is no application object or InitApplication fails.
 int AfxWinMain(int argc, char** argv);
+
+// A server program with no window of its own stays up while a container holds one of its objects: the
+// OLE layer locks the application for that time. The last unlock without a main window ends the loop.
+void AfxOleLockApp();
+void AfxOleUnlockApp();
+// TRUE when nothing holds the application.
+BOOL AfxOleCanExitApp();

@@ -5,7 +5,11 @@
 #include "platform/classlib/Exception.h"
 #include "platform/classlib/StdIds.h"
 #include "platform/kernel/Trace.h"
+#include "platform/ole/OleClientItem.h"
 #include "platform/ole/OleStreamFile.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -34,7 +38,49 @@ IMPLEMENT_DYNAMIC(COleDocument, CDocument)
 
 COleDocument::COleDocument() = default;
 
-COleDocument::~COleDocument() = default;
+COleDocument::~COleDocument() {
+    DeleteItems();
+}
+
+void COleDocument::DeleteItems() {
+    // Each item leaves the list as it is deleted.
+    while (!m_items.empty()) {
+        COleClientItem* pItem = m_items.back();
+        delete pItem;
+        if (!m_items.empty() && m_items.back() == pItem)
+            m_items.pop_back();
+    }
+}
+
+void COleDocument::DeleteContents() {
+    DeleteItems();
+    CDocument::DeleteContents();
+}
+
+void COleDocument::AddItem(COleClientItem* pItem) {
+    if (pItem && std::find(m_items.begin(), m_items.end(), pItem) == m_items.end())
+        m_items.push_back(pItem);
+}
+
+void COleDocument::RemoveItem(COleClientItem* pItem) {
+    m_items.erase(std::remove(m_items.begin(), m_items.end(), pItem), m_items.end());
+}
+
+// A position is the index of the next item plus one.
+POSITION COleDocument::GetStartPosition() const {
+    return m_items.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
+}
+
+COleClientItem* COleDocument::GetNextClientItem(POSITION& pos) const {
+    const size_t nIndex = reinterpret_cast<uintptr_t>(pos) - 1;
+    if (!pos || nIndex >= m_items.size()) {
+        pos = nullptr;
+        return nullptr;
+    }
+    pos = nIndex + 1 < m_items.size() ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(nIndex + 2))
+                                      : nullptr;
+    return m_items[nIndex];
+}
 
 void COleDocument::EnableCompoundFile(BOOL bEnable) {
     m_bCompoundFile = bEnable;

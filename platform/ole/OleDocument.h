@@ -4,6 +4,10 @@
 #include "platform/docview/Document.h"
 #include "platform/ole/Storage.h"
 
+#include <vector>
+
+class COleClientItem;
+
 class COleDocument : public CDocument {
     DECLARE_DYNAMIC(COleDocument)
 
@@ -21,6 +25,14 @@ public:
     virtual void UpdateModifiedFlag();
 
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    // Deletes the document's items (other programs' objects), then the class library's.
+    void DeleteContents() override;
+
+    // The other programs' objects the document holds; it owns them. An item joins and leaves by itself.
+    void AddItem(COleClientItem* pItem);
+    void RemoveItem(COleClientItem* pItem);
+    POSITION GetStartPosition() const;
+    COleClientItem* GetNextClientItem(POSITION& pos) const;
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
 
 protected:
@@ -32,4 +44,9 @@ protected:
     void SaveToStorage(LPSTORAGE lpStorage);
 
     BOOL m_bCompoundFile = FALSE;
+
+private:
+    void DeleteItems();
+
+    std::vector<COleClientItem*> m_items; // owned
 };

@@ -1,10 +1,21 @@
 // COleServerDoc: a server document.
 #include "platform/ole/OleServerDoc.h"
 
+#include "platform/classlib/Exception.h"
+#include "platform/docview/CreateContext.h"
+#include "platform/docview/DocTemplate.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/docview/View.h"
+#include "platform/docview/WinApp.h"
+#include "platform/kernel/Trace.h"
+#include "platform/menu/Menu.h"
+#include "platform/ole/EmbedServer_p.h"
+#include "platform/ole/OleIPFrameWnd.h"
+#include "platform/user/QtWindow.h"
+
 #include "platform/ole/OleTemplateServer.h"
 #include "platform/user/WinUser.h"
+#include <QWidget>
 
 IMPLEMENT_DYNAMIC(COleServerDoc, COleDocument)
 
@@ -22,6 +33,16 @@ COleServerItem* COleServerDoc::GetEmbeddedItem() {
 }
 
 void COleServerDoc::OnShowDocument(BOOL bShow) {
+    // An embedded document has no frame until it is shown in a window of its own.
+    if (bShow && IsEmbedded() && !GetFirstViewPosition() && m_pDocTemplate) {
+        if (CFrameWnd* pFrame = m_pDocTemplate->CreateNewFrame(this, nullptr)) {
+            CWinApp* pApp = AfxGetApp();
+            if (pApp && !pApp->m_pMainWnd)
+                pApp->m_pMainWnd = pFrame;
+            m_pDocTemplate->InitialUpdateFrame(pFrame, this, TRUE);
+            return;
+        }
+    }
     POSITION pos = GetFirstViewPosition();
     while (pos) {
         CView* pView = GetNextView(pos);
@@ -55,4 +76,103 @@ CLSID COleServerDoc::GetStorageClassID() const {
     if (!COleTemplateServer::FindClassID(m_pDocTemplate, clsid))
         return COleDocument::GetStorageClassID();
     return clsid;
+}
+
+void COleServerDoc::OnCloseDocument() {
+    if (CEmbedServer* pServer = CEmbedServer::Get())
+        pServer->OnDocumentClosed(this);
+    COleDocument::OnCloseDocument();
+}
+
+BOOL COleServerDoc::OnOpenEmbedding(LPCTSTR lpszFileName) {
+    IStorage* pStorage = nullptr;
+    if (StgOpenStorage(lpszFileName, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &pStorage) !=
+        S_OK) {
+        TRACE("embedding: %s is no compound file\n", lpszFileName);
+        return FALSE;
+    }
+    m_bEmbedded = TRUE;
+    BOOL bLoaded = TRUE;
+    try {
+        DeleteContents();
+        LoadFromStorage(pStorage);
+    } catch (CException&) {
+        bLoaded = FALSE;
+    }
+    pStorage->Release();
+    SetModifiedFlag(FALSE);
+    return bLoaded;
+}
+
+BOOL COleServerDoc::SaveToMemoryStorage(LPSTORAGE lpStorage) {
+    try {
+        SaveToStorage(lpStorage);
+    } catch (CException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL COleServerDoc::ActivateInPlace() {
+    if (m_pInPlaceFrame)
+        return TRUE;
+    CEmbedServer* pServer = CEmbedServer::Get();
+    if (!pServer || !pServer->CanInPlace() || !m_pDocTemplate || !m_pDocTemplate->m_pOleFrameClass)
+        return FALSE;
+    auto* pFrame = dynamic_cast<COleIPFrameWnd*>(m_pDocTemplate->m_pOleFrameClass->CreateObject());
+    if (!pFrame) {
+        TRACE("embedding: the in-place frame class is no in-place frame\n");
+        return FALSE;
+    }
+    CCreateContext context;
+    context.m_pCurrentDoc = this;
+    context.m_pNewViewClass =
+        m_pDocTemplate->m_pOleViewClass ? m_pDocTemplate->m_pOleViewClass : m_pDocTemplate->m_pViewClass;
+    context.m_pNewDocTemplate = m_pDocTemplate;
+    int cx = 0, cy = 0;
+    pServer->GetItemSize(cx, cy);
+    pFrame->m_pInPlaceDoc = this;
+    m_pInPlaceFrame = pFrame;
+    // A window of its own, without a parent: the container's window takes it in.
+    if (!pFrame->Create(nullptr, "", WS_POPUP | WS_CLIPCHILDREN,
+                        CRect(0, 0, cx > 0 ? cx : 400, cy > 0 ? cy : 300), nullptr, nullptr, 0, &context)) {
+        m_pInPlaceFrame = nullptr;
+        return FALSE;
+    }
+    if (m_pDocTemplate->m_hMenuInPlaceServer)
+        ::SetMenu(pFrame->m_hWnd, m_pDocTemplate->m_hMenuInPlaceServer);
+    if (!pFrame->OnCreateControlBars(pFrame, pFrame)) {
+        pFrame->DestroyWindow();
+        m_pInPlaceFrame = nullptr;
+        return FALSE;
+    }
+    CWinApp* pApp = AfxGetApp();
+    if (pApp)
+        pApp->m_pMainWnd = pFrame;
+    pFrame->RecalcLayout();
+    pFrame->InitialUpdateFrame(this, TRUE);
+    return m_pInPlaceFrame != nullptr;
+}
+
+void COleServerDoc::OnSetItemRects(int cx, int cy) {
+    if (m_pInPlaceFrame && m_pInPlaceFrame->m_hWnd && cx > 0 && cy > 0)
+        m_pInPlaceFrame->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+uint64_t COleServerDoc::GetInPlaceWindowId() const {
+    if (!m_pInPlaceFrame || !m_pInPlaceFrame->m_hWnd)
+        return 0;
+    QWidget* pWidget = WidgetFromHwnd(m_pInPlaceFrame->m_hWnd);
+    return pWidget ? static_cast<uint64_t>(pWidget->winId()) : 0;
+}
+
+BOOL COleServerDoc::IsShownInWindow() {
+    POSITION pos = GetFirstViewPosition();
+    while (pos) {
+        CView* pView = GetNextView(pos);
+        CFrameWnd* pFrame = pView ? pView->GetParentFrame() : nullptr;
+        if (pFrame && pFrame->IsWindowVisible())
+            return TRUE;
+    }
+    return FALSE;
 }

@@ -1,6 +1,7 @@
 // COleServerItem: the default item of a server document.
 #include "platform/ole/OleServerItem.h"
 
+#include "platform/ole/OleException.h"
 #include "platform/ole/OleServerDoc.h"
 
 IMPLEMENT_DYNAMIC(COleServerItem, CObject)
@@ -25,4 +26,23 @@ BOOL COleServerItem::OnGetExtent(DVASPECT nDrawAspect, CSize& rSize) {
     (void)nDrawAspect;
     (void)rSize;
     return FALSE;
+}
+
+void COleServerItem::OnDoVerb(LONG iVerb) {
+    if (iVerb == -2) // OLEIVERB_OPEN
+        OnOpen();
+    else if (iVerb <= 0 && iVerb >= -5) // primary, show and the in-place verbs
+        OnShow();
+    else
+        AfxThrowOleException(OLEOBJ_S_INVALIDVERB);
+}
+
+void COleServerItem::OnShow() {
+    if (m_pDocument && !m_pDocument->ActivateInPlace())
+        OnOpen();
+}
+
+void COleServerItem::OnOpen() {
+    if (m_pDocument)
+        m_pDocument->OnShowDocument(TRUE);
 }

@@ -34,6 +34,12 @@ public:
     virtual BOOL OnDraw(CDC* pDC, CSize& rSize);
     // The item's size in HIMETRIC for the aspect; FALSE when it has none.
     virtual BOOL OnGetExtent(DVASPECT nDrawAspect, CSize& rSize);
+    // The container's verb: the show verbs show the item (OnShow), open opens it in a window (OnOpen).
+    virtual void OnDoVerb(LONG iVerb);
+    // Activates the document in place where the container can hold it, else opens it.
+    virtual void OnShow();
+    // Shows the document in a window of its own.
+    virtual void OnOpen();
 
 protected:
     COleServerDoc* m_pDocument; // not owned

@@ -3,6 +3,7 @@
 
 #include "platform/docview/DocTemplate.h"
 #include "platform/kernel/Trace.h"
+#include "platform/ole/EmbedServer_p.h"
 
 #include <algorithm>
 #include <mutex>
@@ -63,11 +64,26 @@ BOOL COleTemplateServer::UpdateRegistry(OLE_APPTYPE nAppType, LPCSTR const* rglp
 }
 
 BOOL COleTemplateServer::RegisterAll() {
+    BOOL bAny = FALSE;
+    {
+        CFactoryList& list = Factories();
+        std::lock_guard<std::mutex> lock(list.m_mutex);
+        for (COleTemplateServer* pServer : list.m_servers)
+            pServer->m_bRegistered = TRUE;
+        bAny = !list.m_servers.empty();
+    }
+    if (bAny)
+        CEmbedServer::Connect();
+    return bAny;
+}
+
+CDocTemplate* COleTemplateServer::FindTemplate(REFCLSID clsid) {
     CFactoryList& list = Factories();
     std::lock_guard<std::mutex> lock(list.m_mutex);
     for (COleTemplateServer* pServer : list.m_servers)
-        pServer->m_bRegistered = TRUE;
-    return !list.m_servers.empty();
+        if (IsEqualCLSID(pServer->m_clsid, clsid))
+            return pServer->m_pDocTemplate;
+    return nullptr;
 }
 
 BOOL COleTemplateServer::FindClassID(const CDocTemplate* pDocTemplate, CLSID& rClsid) {

@@ -24,11 +24,13 @@ public:
     BOOL UpdateRegistry(OLE_APPTYPE nAppType = OAT_INPLACE_SERVER, LPCSTR const* rglpszRegister = nullptr,
                         LPCSTR const* rglpszOverwrite = nullptr);
 
-    // Offers every connected class factory of the process to OLE for this run. TRUE when there was
-    // at least one.
+    // Offers every connected class factory of the process to OLE for this run, and connects to the
+    // container that started the program with the embedding switch. TRUE when there was at least one.
     static BOOL RegisterAll();
     // The class id that a template is connected under; FALSE when it is connected to none.
     static BOOL FindClassID(const CDocTemplate* pDocTemplate, CLSID& rClsid);
+    // The template connected under the class id, or null.
+    static CDocTemplate* FindTemplate(REFCLSID clsid);
     // Whether RegisterAll has offered this one.
     BOOL IsRegistered() const { return m_bRegistered; }
 

@@ -2,7 +2,7 @@
 #include "platform/user/BroadcastBus_p.h"
 
 #include "platform/kernel/Trace.h"
-#include "platform/user/RuntimeFolder_p.h"
+#include "platform/user/RuntimeFolder.h"
 #include "platform/user/WindowTable.h"
 
 #include <dirent.h>

@@ -1,5 +1,5 @@
 // RegisterWindowMessage: one table of names per user, shared by every process through a locked file.
-#include "platform/user/RuntimeFolder_p.h"
+#include "platform/user/RuntimeFolder.h"
 #include "platform/user/WinUser.h"
 
 #include "platform/classlib/String.h"

@@ -77,6 +77,7 @@ public:
     DWORD GetStyle() const;
     DWORD GetExStyle() const;
     BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+    BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
     CWnd* SetFocus();
     static CWnd* GetFocus();
     static CWnd* GetActiveWindow();

@@ -54,6 +54,21 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT) {
     return dwOld != dwNew;
 }
 
+BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT) {
+    PWINDOW pRecord = FindWindowRecord(m_hWnd);
+    if (!pRecord)
+        return FALSE;
+    const DWORD dwOld = pRecord->dwExStyle;
+    const DWORD dwNew = (dwOld & ~dwRemove) | dwAdd;
+    pRecord->dwExStyle = dwNew;
+    if (dwOld != dwNew) {
+        STYLESTRUCT ss{dwOld, dwNew};
+        ::SendMessage(m_hWnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE),
+                      reinterpret_cast<LPARAM>(&ss));
+    }
+    return dwOld != dwNew;
+}
+
 CWnd* CWnd::SetFocus() {
     return FromHandle(::SetFocus(m_hWnd));
 }

@@ -158,7 +158,7 @@ TEST_F(WebNavigationTest, SchemesGoToTheirProgramsOrSayWhyNot) {
         {"ftp://127.0.0.1/pub/notes.txt", false, "", "", 0},
         {"mailto:ann@example.org", true, "mailto:ann@example.org\n", "", 1},
         {"ftp://127.0.0.1/pub/notes.txt", true, "ftp://127.0.0.1/pub/notes.txt\n", "", 0},
-        {"gopher://127.0.0.1/1/", true, "", "Showing \"gopher\" pages is not available yet.", 0},
+        {"gopher://127.0.0.1/1/", true, "", "Unrecognized URL type \"gopher\".", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszUrl);

@@ -1,0 +1,147 @@
+// The real browser on its own X display showing another program's document in place: the server's
+// in-place window really inside the browser's window (the X server's window tree and a screenshot),
+// the end of the server when the browser goes, and a server that crashes in place.
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/XvfbDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <csignal>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path g_bin = fs::path(ORVANTA_BINARY_DIR) / "bin";
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The output of a command line of the test's own making, or empty.
+std::string Output(const std::string& strCommand) {
+    std::string strOut;
+    if (FILE* pPipe = popen(strCommand.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        size_t n = 0;
+        while ((n = fread(buffer.data(), 1, buffer.size(), pPipe)) > 0)
+            strOut.append(buffer.data(), n);
+        pclose(pPipe);
+    }
+    return strOut;
+}
+
+// Waits, at most the bound, for the condition.
+template <class F> bool WaitFor(F condition, std::chrono::seconds bound = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+int Count(const std::string& strText, const std::string& strWhat) {
+    int n = 0;
+    for (size_t nPos = strText.find(strWhat); nPos != std::string::npos;
+         nPos = strText.find(strWhat, nPos + 1))
+        ++n;
+    return n;
+}
+
+class WebEmbedByHandTest : public IsolatedTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_display.Started()) << m_display.GetError();
+        setenv("ORVANTA_MSGBOX_LOG", BoxLog().c_str(), 1);
+        setenv("ORVANTA_EMBED_PEER_LOG", PeerLog().c_str(), 1);
+        CChildProcess registration(g_bin / "embed_peer", {"/regserver"});
+        ASSERT_TRUE(registration.Started());
+        int nStatus = 0;
+        ASSERT_TRUE(registration.WaitForExit(std::chrono::seconds(60), nStatus));
+        fs::remove(PeerLog());
+    }
+    void StartWeb(const std::string& strUrl) {
+        m_pWeb = std::make_unique<CChildProcess>(g_bin / "web", std::vector<std::string>{strUrl});
+        ASSERT_TRUE(m_pWeb->Started());
+        m_nMain = CXdotool::WaitForWindow(" - web$");
+        ASSERT_NE(m_nMain, 0u) << "the browser's window did not show";
+    }
+    fs::path BoxLog() const { return m_env.Root() / "boxes.log"; }
+    fs::path PeerLog() const { return m_env.Root() / "peer.log"; }
+    std::string Log() const { return ReadText(PeerLog()); }
+    // The X window id of the server's in-place frame, once it has said it is shown.
+    unsigned long ShownWindow() {
+        const std::string strLog = Log();
+        const size_t nPos = strLog.rfind("window ");
+        return nPos == std::string::npos ? 0 : std::stoul(strLog.substr(nPos + 7));
+    }
+    // Whether the window is a descendant of the browser's window in the X server's tree.
+    bool InsideBrowser(unsigned long nWindow) {
+        char szId[32];
+        std::snprintf(szId, sizeof szId, "0x%lx", nWindow);
+        const std::string strTree = Output("xwininfo -tree -id " + std::to_string(m_nMain) + " 2>/dev/null");
+        return strTree.find(std::string(szId) + " ") != std::string::npos;
+    }
+    // The screen's pixel at x, y as ImageMagick names it, from a screenshot of the whole display.
+    std::string PixelAt(int x, int y) {
+        const fs::path shot = m_env.Root() / "screen.png";
+        Output("xwd -root -silent | convert xwd:- png:'" + shot.string() + "'");
+        return Output("convert '" + shot.string() + "' -format '%[pixel:p{" + std::to_string(x) + "," +
+                      std::to_string(y) + "}]' info:");
+    }
+
+    CXvfbDisplay m_display;
+    std::unique_ptr<CChildProcess> m_pWeb;
+    unsigned long m_nMain = 0;
+};
+
+TEST_F(WebEmbedByHandTest, TheServersWindowIsInsideTheBrowserAndEndsWithIt) {
+    StartWeb("orvtest:in-place");
+    ASSERT_TRUE(WaitFor([&] { return ShownWindow() != 0; })) << Log();
+    const unsigned long nServer = ShownWindow();
+    ASSERT_TRUE(WaitFor([&] { return InsideBrowser(nServer); }))
+        << "the server's window is not in the browser's";
+
+    // The server's green view fills the browser's view: the middle of the browser's window shows it.
+    const std::optional<CScreenRect> main = CXdotool::Geometry(m_nMain);
+    ASSERT_TRUE(main.has_value());
+    EXPECT_TRUE(WaitFor([&] {
+        return PixelAt(main->x + main->cx / 2, main->y + main->cy * 2 / 3).find("(0,160,80)") !=
+               std::string::npos;
+    })) << PixelAt(main->x + main->cx / 2, main->y + main->cy * 2 / 3);
+
+    // A browser that goes, however it goes, leaves no server behind.
+    m_pWeb.reset();
+    EXPECT_TRUE(WaitFor([&] { return Count(Log(), "end\n") == 1; })) << Log();
+    EXPECT_EQ(ReadText(BoxLog()), "");
+}
+
+TEST_F(WebEmbedByHandTest, AServerThatCrashesInPlaceEndsTheEmbeddingWithAMessage) {
+    setenv("ORVANTA_EMBED_PEER_CRASH", "1", 1);
+    StartWeb("orvtest:crash");
+    unsetenv("ORVANTA_EMBED_PEER_CRASH");
+    ASSERT_TRUE(WaitFor([&] { return ReadText(BoxLog()).find("ended unexpectedly") != std::string::npos; }))
+        << ReadText(BoxLog());
+    EXPECT_TRUE(m_pWeb->Running()) << "the browser went with its server";
+    EXPECT_NE(CXdotool::WaitForWindow(" - web$"), 0u);
+}
+
+} // namespace

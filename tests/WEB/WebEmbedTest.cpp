@@ -1,0 +1,219 @@
+// Another program's document for a scheme the browser does not fetch: the hand-off file as an
+// independent reader of compound files sees it, its removal, a scheme without a program, and servers that
+// never answer, end at once or send garbage. Without a display that can hold another program's window
+// (offscreen), the server shows the object in a window of its own, and the browser closes it at once.
+#include "WEB/Url.h"
+#include "WEB/WebApp.h"
+#include "WEB/WebCntrItem.h"
+#include "WEB/WebDoc.h"
+#include "WEB/WebView.h"
+#include "framework/OleBase/RegistryKey.h"
+#include "platform/docview/FrameWnd.h"
+#include "platform/kernel/Module.h"
+#include "platform/kernel/Path.h"
+#include "platform/registry/Registry.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path g_bin = fs::path(ORVANTA_BINARY_DIR) / "bin";
+const char kPeerClsid[] = "5E1B0A77-2C41-4D5A-9B3E-610F7A22C418";
+const char kRawClsid[] = "{0B7E4C19-8A2D-4F63-A1C5-3D9E6F204B71}";
+
+class CTestWebApp : public CWebApp {
+public:
+    CTestWebApp() {
+        m_lpCmdLine = m_strLine.data();
+        m_hInstance = GetModuleHandle(nullptr);
+    }
+    CWebDoc* GetDoc() {
+        auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+        return pFrame ? dynamic_cast<CWebDoc*>(pFrame->GetActiveDocument()) : nullptr;
+    }
+
+private:
+    std::string m_strLine;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class WebEmbedTest : public IsolatedTest {
+protected:
+    void SetUp() override {
+        // Every wait for a server ends after a second.
+        setenv("ORVANTA_TIME_SCALE", "20", 1);
+        EnsureQtTestApp();
+        m_pApp = std::make_unique<CTestWebApp>();
+        ASSERT_TRUE(m_pApp->InitApplication());
+        ASSERT_TRUE(m_pApp->InitInstance());
+        m_pDoc = m_pApp->GetDoc();
+        ASSERT_NE(m_pDoc, nullptr);
+        m_boxes.Clear();
+        setenv("ORVANTA_EMBED_PEER_LOG", PeerLog().c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_pApp && m_pApp->m_pMainWnd)
+            m_pApp->m_pMainWnd->DestroyWindow();
+        m_pApp.reset();
+        unsetenv("ORVANTA_TIME_SCALE");
+    }
+
+    fs::path PeerLog() const { return m_env.Root() / "peer.log"; }
+    // The peer program registers itself as a program of the suite does: its class, its server and its
+    // scheme "orvtest".
+    void RegisterPeer() {
+        const fs::path peer = g_bin / "embed_peer";
+        ASSERT_TRUE(fs::exists(peer)) << "tests/peers/embed_peer is not built";
+        CChildProcess registration(peer, {"/regserver"});
+        ASSERT_TRUE(registration.Started());
+        int nStatus = 0;
+        ASSERT_TRUE(registration.WaitForExit(std::chrono::seconds(60), nStatus));
+        CRegistryKey types(HKEY_LOCAL_MACHINE, REGKEY_URLTYPES, nullptr);
+        ASSERT_EQ(std::string(types.ReadString(CString("orvtest"))), std::string("{") + kPeerClsid + "}");
+        fs::remove(PeerLog());
+    }
+    // The scheme "orvbad" served by the misbehaving peer in the mode, or by a program that is not there.
+    void RegisterRawPeer(const std::string& strCommand) {
+        CRegistryKey types(HKEY_LOCAL_MACHINE, REGKEY_URLTYPES, nullptr);
+        types.WriteString("orvbad", CString(kRawClsid));
+        const std::string strKey = std::string("CLSID\\") + kRawClsid + "\\LocalServer32";
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValue(HKEY_CLASSES_ROOT, strKey.c_str(), REG_SZ, strCommand.c_str(),
+                                             static_cast<DWORD>(strCommand.size())));
+    }
+    void Open(const std::string& strUrl) {
+        auto pUrl = std::make_unique<CUrl>(strUrl.c_str());
+        ASSERT_TRUE(pUrl->IsValid()) << strUrl;
+        m_pDoc->OpenURL(std::move(pUrl), FALSE, CString());
+    }
+    std::string LastBox() const {
+        return m_boxes.GetCount() > 0 ? std::string(m_boxes.GetLast().strText) : "";
+    }
+    std::vector<fs::path> HandOffFiles() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(m_env.TempDir()))
+            if (entry.path().filename().string().rfind("afx", 0) == 0)
+                files.push_back(entry.path());
+        return files;
+    }
+    std::vector<std::string> PageList() {
+        std::vector<std::string> entries;
+        for (int i = 0; i < m_pDoc->GetPageCount(); ++i)
+            entries.emplace_back(m_pDoc->GetPageListEntry(i));
+        return entries;
+    }
+    // Visits a local page first, so that the test sees that nothing of the lists is lost.
+    void VisitLocalPage() {
+        const fs::path page = m_env.TempDir() / "before.txt";
+        std::ofstream(page) << "the page before";
+        Open("file:///" + AfxWindowsPath(page.string()));
+        ASSERT_EQ(m_pDoc->GetPageCount(), 1);
+    }
+
+    CMessageBoxRecorder m_boxes;
+    std::unique_ptr<CTestWebApp> m_pApp;
+    CWebDoc* m_pDoc = nullptr;
+};
+
+TEST_F(WebEmbedTest, AnUnregisteredSchemeIsNamedInTheMessage) {
+    VisitLocalPage();
+    const std::vector<std::string> before = PageList();
+    Open("news:x");
+    EXPECT_EQ(LastBox(), "Unrecognized URL type \"news\".");
+    EXPECT_EQ(m_boxes.GetLast().GetIcon(), static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_FALSE(m_pDoc->HasURL());
+    EXPECT_EQ(m_pDoc->GetInPlaceItem(), nullptr);
+    EXPECT_EQ(m_pDoc->GetCurrent(), nullptr);
+    EXPECT_EQ(PageList(), before);
+    EXPECT_TRUE(HandOffFiles().empty());
+}
+
+// The server reads the hand-off file, which an independent reader finds stamped with the server's class
+// and holding the header with the value 1 and the URL alone; the file is gone afterwards. The server
+// shows the object in its own window here, so the browser closes it and the server ends.
+TEST_F(WebEmbedTest, TheHandOffFileHoldsTheClassAndTheUrlAndGoesAfterwards) {
+    RegisterPeer();
+    const fs::path copy = m_env.Root() / "handoff.copy";
+    setenv("ORVANTA_EMBED_PEER_COPY", copy.c_str(), 1);
+    Open("orvtest:x");
+    unsetenv("ORVANTA_EMBED_PEER_COPY");
+
+    ASSERT_TRUE(fs::exists(copy)) << "the server was not given the file";
+    const fs::path script = m_env.TempDir() / "read.py";
+    std::ofstream(script) << "import olefile, sys\n"
+                             "f = olefile.OleFileIO(sys.argv[1])\n"
+                             "sys.stdout.write(f.root.clsid + '\\n')\n"
+                             "sys.stdout.write(f.openstream('Contents').read().hex())\n";
+    const fs::path out = m_env.Root() / "read.out";
+    const std::string strCommand =
+        "/usr/bin/python3 '" + script.string() + "' '" + copy.string() + "' > '" + out.string() + "'";
+    ASSERT_EQ(std::system(strCommand.c_str()), 0);
+    EXPECT_EQ(ReadFile(out),
+              std::string(kPeerClsid) + "\n" + "01000000" + "09" + "6f7276746573743a78" + "00" + "00");
+
+    EXPECT_TRUE(HandOffFiles().empty()) << "the hand-off file is left behind";
+    const std::string strLog = ReadFile(PeerLog());
+    EXPECT_NE(strLog.find("url orvtest:x\n"), std::string::npos) << strLog;
+    EXPECT_NE(strLog.find("end\n"), std::string::npos) << "the server did not end: " << strLog;
+    EXPECT_EQ(m_pDoc->GetInPlaceItem(), nullptr);
+    EXPECT_FALSE(m_pDoc->HasURL());
+    EXPECT_EQ(m_boxes.GetCount(), 0) << LastBox();
+}
+
+// A server that never answers, ends at once, sends garbage, or cannot be started ends the embedding
+// with a message; the browser keeps its lists, and no server is left running.
+TEST_F(WebEmbedTest, AServerThatFailsEndsTheEmbeddingWithAMessage) {
+    const fs::path raw = g_bin / "embed_raw_peer";
+    ASSERT_TRUE(fs::exists(raw)) << "tests/peers/embed_raw_peer is not built";
+    const std::string strRaw = AfxWindowsPath(raw.string());
+    struct Case {
+        const char* pszName;
+        std::string strCommand;
+        const char* pszWhy;
+    };
+    const Case cases[] = {
+        {"never answers", strRaw + " silent", "did not answer in time"},
+        {"sends garbage", strRaw + " garbage", "sent something that is no answer of the embedding protocol"},
+        {"announces a frame beyond the bound", strRaw + " oversize",
+         "sent something that is no answer of the embedding protocol"},
+        {"ends before it answers", strRaw + " exit", "ended before it answered"},
+        {"is not there", AfxWindowsPath((g_bin / "no_such_server").string()), "could not be started"},
+    };
+    VisitLocalPage();
+    const std::vector<std::string> before = PageList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        RegisterRawPeer(c.strCommand);
+        m_boxes.Clear();
+        const auto start = std::chrono::steady_clock::now();
+        Open("orvbad:thing");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        EXPECT_EQ(LastBox(), std::string("The program that shows this object ") + c.pszWhy + ".");
+        EXPECT_EQ(m_pDoc->GetInPlaceItem(), nullptr);
+        EXPECT_FALSE(m_pDoc->HasURL());
+        EXPECT_EQ(PageList(), before);
+        EXPECT_TRUE(HandOffFiles().empty());
+    }
+}
+
+} // namespace
