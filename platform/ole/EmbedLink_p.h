@@ -11,6 +11,7 @@
 #include <vector>
 
 class COleClientItem;
+class QObject;
 class QSocketNotifier;
 class QWidget;
 
@@ -39,7 +40,8 @@ public:
     COleClientItem* m_pItem = nullptr; // not owned; null once the item has let go
     pid_t m_pid = 0;
     std::unique_ptr<CEmbedChannel> m_pChannel;
-    QWidget* m_pContainer = nullptr; // owned by its parent widget, deleted by the item
+    QWidget* m_pContainer = nullptr;      // owned by its parent widget, deleted by the item
+    QObject* m_pKeyboardReturn = nullptr; // owned; deleted with the container
     HWND m_hWndInPlace = nullptr;
     std::string m_strMessage;
     std::vector<BYTE> m_saved;

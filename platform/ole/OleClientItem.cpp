@@ -17,6 +17,8 @@
 #include "platform/user/QtWindow.h"
 #include "platform/user/RuntimeFolder.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -67,6 +69,27 @@ std::vector<std::string> ServerCommand(REFCLSID clsid) {
     words[0] = strProgram;
     return words;
 }
+
+// The server's window takes the display's keyboard when it is activated, and the browser's own
+// widgets would never get it back: a press anywhere else in the container's window takes it back.
+class CKeyboardReturn : public QObject {
+public:
+    explicit CKeyboardReturn(QWidget* pContainer) : m_pContainer(pContainer) {}
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::MouseButtonPress && pObject->isWidgetType()) {
+            auto* pWidget = static_cast<QWidget*>(pObject);
+            QWidget* pTop = m_pContainer->window();
+            if (pWidget->window() == pTop && pWidget != m_pContainer && pTop->windowHandle())
+                pTop->windowHandle()->requestActivate();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_pContainer; // not owned; the filter goes first
+};
 
 } // namespace
 
@@ -456,6 +479,8 @@ BOOL COleClientItem::DoVerb(LONG nVerb, CView* pView, void* /*lpMsg*/) {
         pContainer->setFocusPolicy(Qt::StrongFocus);
         pContainer->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
         pContainer->show();
+        m_pLink->m_pKeyboardReturn = new CKeyboardReturn(pContainer);
+        qApp->installEventFilter(m_pLink->m_pKeyboardReturn);
         m_pLink->m_pContainer = pContainer;
         m_pLink->m_hWndInPlace = AttachWidget(pContainer);
         m_nItemState = activeUIState;
@@ -536,6 +561,8 @@ void COleClientItem::RemoveInPlaceWindow() {
     if (!m_pLink || !m_pLink->m_pContainer)
         return;
     // The window container goes with its foreign window; the server's own window is the server's.
+    delete m_pLink->m_pKeyboardReturn;
+    m_pLink->m_pKeyboardReturn = nullptr;
     delete m_pLink->m_pContainer;
     m_pLink->m_pContainer = nullptr;
     m_pLink->m_hWndInPlace = nullptr;

@@ -1,6 +1,7 @@
 // The real browser on its own X display showing another program's document in place: the server's
 // in-place window really inside the browser's window (the X server's window tree and a screenshot),
-// the end of the server when the browser goes, and a server that crashes in place.
+// its end at the next page, Back to it, the end of the server when the browser closes, and a server
+// that crashes in place.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/XvfbDisplay.h"
@@ -70,7 +71,6 @@ class WebEmbedByHandTest : public IsolatedTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_display.Started()) << m_display.GetError();
-        setenv("ORVANTA_MSGBOX_LOG", BoxLog().c_str(), 1);
         setenv("ORVANTA_EMBED_PEER_LOG", PeerLog().c_str(), 1);
         CChildProcess registration(g_bin / "embed_peer", {"/regserver"});
         ASSERT_TRUE(registration.Started());
@@ -78,7 +78,12 @@ protected:
         ASSERT_TRUE(registration.WaitForExit(std::chrono::seconds(60), nStatus));
         fs::remove(PeerLog());
     }
-    void StartWeb(const std::string& strUrl) {
+    // bLogBoxes: message boxes are logged and answered by themselves, else they show.
+    void StartWeb(const std::string& strUrl, bool bLogBoxes) {
+        if (bLogBoxes)
+            setenv("ORVANTA_MSGBOX_LOG", BoxLog().c_str(), 1);
+        else
+            unsetenv("ORVANTA_MSGBOX_LOG");
         m_pWeb = std::make_unique<CChildProcess>(g_bin / "web", std::vector<std::string>{strUrl});
         ASSERT_TRUE(m_pWeb->Started());
         m_nMain = CXdotool::WaitForWindow(" - web$");
@@ -113,8 +118,10 @@ protected:
     unsigned long m_nMain = 0;
 };
 
-TEST_F(WebEmbedByHandTest, TheServersWindowIsInsideTheBrowserAndEndsWithIt) {
-    StartWeb("orvtest:in-place");
+TEST_F(WebEmbedByHandTest, TheServersWindowIsInsideTheBrowserUntilTheNextPageAndComesBackWithBack) {
+    const fs::path page = m_env.TempDir() / "after.txt";
+    std::ofstream(page) << "the page after";
+    StartWeb("orvtest:in-place", false);
     ASSERT_TRUE(WaitFor([&] { return ShownWindow() != 0; })) << Log();
     const unsigned long nServer = ShownWindow();
     ASSERT_TRUE(WaitFor([&] { return InsideBrowser(nServer); }))
@@ -128,15 +135,48 @@ TEST_F(WebEmbedByHandTest, TheServersWindowIsInsideTheBrowserAndEndsWithIt) {
                std::string::npos;
     })) << PixelAt(main->x + main->cx / 2, main->y + main->cy * 2 / 3);
 
-    // A browser that goes, however it goes, leaves no server behind.
-    m_pWeb.reset();
-    EXPECT_TRUE(WaitFor([&] { return Count(Log(), "end\n") == 1; })) << Log();
+    // The next page ends the server and takes its window out. The server's window has the keyboard; a
+    // click on the browser's own bars, just above the server's window, gives it back to the browser.
+    const std::optional<CScreenRect> server = CXdotool::Geometry(nServer);
+    ASSERT_TRUE(server.has_value());
+    ASSERT_GT(server->y, main->y + 4);
+    ASSERT_TRUE(CXdotool::Click(main->x + main->cx - 8, server->y - 3));
+    ASSERT_TRUE(CXdotool::WaitForFocus(m_nMain));
+    ASSERT_TRUE(CXdotool::Keys({"alt+u"}));
+    ASSERT_TRUE(CXdotool::Type("file:///Z:" + page.string()));
+    ASSERT_TRUE(CXdotool::Keys({"Return"}));
+    ASSERT_TRUE(WaitFor([&] { return Count(Log(), "end\n") == 1; })) << Log();
+    EXPECT_FALSE(InsideBrowser(nServer));
+
+    // Back shows the embedded page again: a new server, in place again.
+    ASSERT_TRUE(CXdotool::Keys({"alt+h", "p"}));
+    ASSERT_TRUE(WaitFor([&] { return Count(Log(), "shown\n") == 2; })) << Log();
+    // (The X server may give the new window the old one's id.)
+    ASSERT_TRUE(WaitFor([&] { return Count(Log(), "window ") == 2 && InsideBrowser(ShownWindow()); }))
+        << Log() << Output("xwininfo -tree -id " + std::to_string(m_nMain)) << ReadText(BoxLog());
+
     EXPECT_EQ(ReadText(BoxLog()), "");
+
+    // Closing the browser (File, Exit) while the server is active ends the server too. The typed URLs
+    // were the user's changes, so the browser asks whether to save them; the answer is No.
+    ASSERT_TRUE(CXdotool::Click(main->x + main->cx - 8, server->y - 3));
+    ASSERT_TRUE(CXdotool::WaitForFocus(m_nMain));
+    ASSERT_TRUE(CXdotool::Keys({"alt+f", "x"}));
+    ASSERT_TRUE(WaitFor([&] { return !m_pWeb->Running() || !CXdotool::FindWindows("^web$").empty(); }))
+        << "the browser neither ended nor asked";
+    if (m_pWeb->Running()) {
+        const unsigned long nBox = CXdotool::FindWindows("^web$").front();
+        ASSERT_TRUE(CXdotool::WaitForFocus(nBox));
+        ASSERT_TRUE(CXdotool::Keys({"alt+n"}));
+    }
+    int nStatus = 0;
+    ASSERT_TRUE(m_pWeb->WaitForExit(std::chrono::seconds(30), nStatus)) << Log();
+    EXPECT_TRUE(WaitFor([&] { return Count(Log(), "end\n") == 2; })) << Log();
 }
 
 TEST_F(WebEmbedByHandTest, AServerThatCrashesInPlaceEndsTheEmbeddingWithAMessage) {
     setenv("ORVANTA_EMBED_PEER_CRASH", "1", 1);
-    StartWeb("orvtest:crash");
+    StartWeb("orvtest:crash", true);
     unsetenv("ORVANTA_EMBED_PEER_CRASH");
     ASSERT_TRUE(WaitFor([&] { return ReadText(BoxLog()).find("ended unexpectedly") != std::string::npos; }))
         << ReadText(BoxLog());
