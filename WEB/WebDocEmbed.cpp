@@ -98,7 +98,10 @@ void CWebDoc::OpenOtherScheme(CUrl* pUrl) {
         !pItem->DoVerb(OLEIVERB_SHOW, GetFirstView(), nullptr)) {
         m_pInPlaceItem = nullptr;
         delete pItem;
-    } else if (pItem->GetItemState() == COleClientItem::activeUIState) {
+    } else if (pItem->GetItemState() == COleClientItem::activeUIState ||
+               (pItem->GetItemState() == COleClientItem::openState && !AfxOleCanEmbedWindows())) {
+        // Where the display cannot hold the other program's window, its own window shows the document
+        // instead, and the item is kept as one in place would be.
         if (CWnd* pWnd = pItem->GetInPlaceWindow())
             pWnd->SetFocus();
         if (!m_bFromPageList)

@@ -357,6 +357,10 @@ BOOL CEmbedLink::Shut(BOOL bSave) {
 
 // --- the item ---
 
+BOOL AfxOleCanEmbedWindows() {
+    return QGuiApplication::platformName() == "xcb";
+}
+
 COleClientItem::COleClientItem(COleDocument* pContainerDoc)
     : m_pDocument(pContainerDoc), m_clsid(CLSID_NULL) {
     if (m_pDocument)
@@ -448,8 +452,7 @@ BOOL COleClientItem::DoVerb(LONG nVerb, CView* pView, void* /*lpMsg*/) {
     if (m_pView && m_pView->m_hWnd)
         OnGetItemPosition(rect);
     // Another program's window lives inside ours only where the display lets it.
-    const bool bCanInPlace =
-        m_pView && m_pView->m_hWnd && QGuiApplication::platformName() == "xcb" && nVerb != OLEIVERB_OPEN;
+    const bool bCanInPlace = m_pView && m_pView->m_hWnd && AfxOleCanEmbedWindows() && nVerb != OLEIVERB_OPEN;
     CEmbedFrame request{EMBED_DOVERB, {}};
     request.AddLong(static_cast<uint32_t>(nVerb));
     request.AddLong(bCanInPlace ? uint32_t(EMBED_CAN_INPLACE) : 0u);

@@ -37,6 +37,10 @@ typedef WORD CLIPFORMAT;
 #define OLEIVERB_UIACTIVATE (-4L)
 #define OLEIVERB_INPLACEACTIVATE (-5L)
 
+// TRUE where the display can hold another program's window inside ours (X11); elsewhere a server shows
+// its objects in windows of its own.
+BOOL AfxOleCanEmbedWindows();
+
 class COleClientItem : public CObject {
     DECLARE_DYNAMIC(COleClientItem)
 

@@ -1,12 +1,14 @@
 // Another program's document for a scheme the browser does not fetch: the hand-off file as an
-// independent reader of compound files sees it, its removal, a scheme without a program, and servers that
-// never answer, end at once or send garbage. Without a display that can hold another program's window
-// (offscreen), the server shows the object in a window of its own, and the browser closes it at once.
+// independent reader of compound files sees it, its removal, a scheme without a program, the server's end
+// at the next page and its return with Back, and servers that never answer, end at once or send garbage.
+// Without a display that can hold another program's window (offscreen), the server shows the object in a
+// window of its own.
 #include "WEB/Url.h"
 #include "WEB/WebApp.h"
 #include "WEB/WebCntrItem.h"
 #include "WEB/WebDoc.h"
 #include "WEB/WebView.h"
+#include "WEB/res/WebResources.h"
 #include "framework/OleBase/RegistryKey.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/kernel/Module.h"
@@ -50,6 +52,14 @@ public:
 private:
     std::string m_strLine;
 };
+
+int Count(const std::string& strText, const std::string& strWhat) {
+    int n = 0;
+    for (size_t nPos = strText.find(strWhat); nPos != std::string::npos;
+         nPos = strText.find(strWhat, nPos + 1))
+        ++n;
+    return n;
+}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -149,8 +159,9 @@ TEST_F(WebEmbedTest, AnUnregisteredSchemeIsNamedInTheMessage) {
 }
 
 // The server reads the hand-off file, which an independent reader finds stamped with the server's class
-// and holding the header with the value 1 and the URL alone; the file is gone afterwards. The server
-// shows the object in its own window here, so the browser closes it and the server ends.
+// and holding the header with the value 1 and the URL alone; the file is gone afterwards. Without a
+// display that holds other programs' windows, the server shows the document in a window of its own, and
+// the browser keeps the item as one in place.
 TEST_F(WebEmbedTest, TheHandOffFileHoldsTheClassAndTheUrlAndGoesAfterwards) {
     RegisterPeer();
     const fs::path copy = m_env.Root() / "handoff.copy";
@@ -172,11 +183,44 @@ TEST_F(WebEmbedTest, TheHandOffFileHoldsTheClassAndTheUrlAndGoesAfterwards) {
               std::string(kPeerClsid) + "\n" + "01000000" + "09" + "6f7276746573743a78" + "00" + "00");
 
     EXPECT_TRUE(HandOffFiles().empty()) << "the hand-off file is left behind";
-    const std::string strLog = ReadFile(PeerLog());
-    EXPECT_NE(strLog.find("url orvtest:x\n"), std::string::npos) << strLog;
-    EXPECT_NE(strLog.find("end\n"), std::string::npos) << "the server did not end: " << strLog;
+    EXPECT_NE(ReadFile(PeerLog()).find("url orvtest:x\n"), std::string::npos) << ReadFile(PeerLog());
+    ASSERT_NE(m_pDoc->GetInPlaceItem(), nullptr);
+    EXPECT_EQ(m_pDoc->GetInPlaceItem()->GetItemState(), static_cast<UINT>(COleClientItem::openState));
+    ASSERT_TRUE(m_pDoc->HasURL());
+    EXPECT_STREQ(m_pDoc->GetURL(), "orvtest:x");
+    EXPECT_TRUE(m_pDoc->GetPathName().IsEmpty()) << "Save must ask for a name";
+    EXPECT_EQ(PageList(), std::vector<std::string>{"orvtest:x"});
+    EXPECT_EQ(m_boxes.GetCount(), 0) << LastBox();
+}
+
+// The next page ends the other program; Back starts it again without a new entry in the back/forward
+// list; closing the browser's frame ends it as well.
+TEST_F(WebEmbedTest, TheNextPageEndsTheServerAndBackBringsItBack) {
+    RegisterPeer();
+    Open("orvtest:x");
+    ASSERT_NE(m_pDoc->GetInPlaceItem(), nullptr);
+    const fs::path page = m_env.TempDir() / "after.txt";
+    std::ofstream(page) << "the page after";
+    const std::string strPage = "file:///" + AfxWindowsPath(page.string());
+    Open(strPage);
+    EXPECT_EQ(Count(ReadFile(PeerLog()), "end\n"), 1) << "the server did not end: " << ReadFile(PeerLog());
     EXPECT_EQ(m_pDoc->GetInPlaceItem(), nullptr);
-    EXPECT_FALSE(m_pDoc->HasURL());
+    ASSERT_NE(m_pDoc->GetCurrent(), nullptr);
+    EXPECT_EQ(PageList(), (std::vector<std::string>{"orvtest:x", strPage}));
+
+    m_pApp->m_pMainWnd->SendMessage(WM_COMMAND, ID_PREVIOUS_PAGE, 0);
+    EXPECT_EQ(Count(ReadFile(PeerLog()), "start "), 2) << ReadFile(PeerLog());
+    ASSERT_NE(m_pDoc->GetInPlaceItem(), nullptr);
+    EXPECT_STREQ(m_pDoc->GetURL(), "orvtest:x");
+    EXPECT_EQ(PageList(), (std::vector<std::string>{"orvtest:x", strPage}));
+    EXPECT_EQ(m_pDoc->GetPagePos(), 0);
+
+    auto* pFrame = dynamic_cast<CFrameWnd*>(m_pApp->m_pMainWnd);
+    ASSERT_NE(pFrame, nullptr);
+    EXPECT_TRUE(m_pDoc->CanCloseFrame(pFrame));
+    EXPECT_EQ(Count(ReadFile(PeerLog()), "end\n"), 2) << ReadFile(PeerLog());
+    EXPECT_EQ(m_pDoc->GetInPlaceItem(), nullptr);
+    m_pDoc->ReleaseRetired();
     EXPECT_EQ(m_boxes.GetCount(), 0) << LastBox();
 }
 
