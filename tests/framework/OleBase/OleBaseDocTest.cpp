@@ -13,6 +13,7 @@
 #include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Path.h"
+#include "platform/ole/OleClientItem.h"
 #include "platform/ole/OleException.h"
 #include "platform/ole/OleStreamFile.h"
 #include "platform/ole/Storage.h"
@@ -617,6 +618,26 @@ TEST_F(OleBaseDocTest, EmbeddedItemReportsTheItemExtent) {
     doc.SetItemExtent(1234, 567);
     EXPECT_TRUE(pItem->OnGetExtent(DVASPECT_CONTENT, size));
     EXPECT_EQ(size, CSize(1234, 567));
+    // Every other aspect is the class library's, which knows no extent.
+    for (DVASPECT nAspect : {DVASPECT_THUMBNAIL, DVASPECT_ICON, DVASPECT_DOCPRINT}) {
+        size = CSize(-1, -1);
+        EXPECT_FALSE(pItem->OnGetExtent(nAspect, size)) << nAspect;
+        EXPECT_EQ(size, CSize(-1, -1));
+    }
+}
+
+// The item's show asks for a URL and stops there: the class library's show (which would ask again and
+// show the document) is not reached.
+TEST_F(OleBaseDocTest, ShowingTheItemWithoutAURLDoesNotReachTheShow) {
+    CTestDoc doc;
+    doc.m_bHasURL = FALSE;
+    doc.m_bEmbedded = TRUE;
+    COleServerItem* pItem = doc.GetEmbeddedItem();
+    ASSERT_NE(pItem, nullptr);
+    pItem->OnDoVerb(OLEIVERB_SHOW);
+    EXPECT_EQ(doc.m_nPrompts, 1);
+    EXPECT_EQ(doc.m_nReconnects, 0);
+    EXPECT_EQ(doc.GetFirstViewPosition(), nullptr) << "the document was shown";
 }
 
 TEST_F(OleBaseDocTest, FileCommandsAreDisabledWhileEmbedded) {
