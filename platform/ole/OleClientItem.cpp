@@ -3,6 +3,7 @@
 // folder, and every later exchange is a frame of EmbedProtocol_p.h with a bounded wait.
 #include "platform/ole/OleClientItem.h"
 
+#include "platform/docview/FrameWnd.h"
 #include "platform/docview/View.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/CommandLine.h"
@@ -579,7 +580,11 @@ void COleClientItem::OnGetItemPosition(CRect& rPosition) {
 
 void COleClientItem::OnChange(OLE_NOTIFICATION /*nCode*/, DWORD /*dwParam*/) {}
 
-void COleClientItem::OnLinkMessage(const char* /*pszText*/) {}
+void COleClientItem::OnLinkMessage(const char* pszText) {
+    // The server's in-place messages are the container's status line.
+    if (CFrameWnd* pFrame = m_pView && m_pView->GetSafeHwnd() ? m_pView->GetParentFrame() : nullptr)
+        pFrame->SetMessageText(pszText);
+}
 
 void COleClientItem::OnLinkEnded(const char* pszWhy, BOOL bReport) {
     const std::string strWhy = pszWhy ? pszWhy : "";
