@@ -2,8 +2,6 @@
 #include "platform/ole/EmbedLink_p.h"
 #include "platform/ole/EmbedProtocol_p.h"
 
-#include "platform/kernel/Clock.h"
-
 #include <cstdlib>
 
 #include <algorithm>
