@@ -149,6 +149,7 @@ public:
 
 private:
     std::vector<CWebCntrItem*> m_retiredItems; // owned by the document's items until deleted at idle
+    BOOL m_bMakingItem = FALSE;                // OpenOtherScheme is making m_pInPlaceItem
     std::vector<CWebObjectPtr> m_retired;
     BOOL m_bCreatingPage = FALSE;    // a page object is being made by OpenURL
     BOOL m_bCreateCancelled = FALSE; // it cancelled itself meanwhile

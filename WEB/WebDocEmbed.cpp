@@ -94,6 +94,8 @@ void CWebDoc::OpenOtherScheme(CUrl* pUrl) {
     m_pInPlaceItem = nullptr;
     auto* pItem = new CWebCntrItem(this);
     m_pInPlaceItem = pItem;
+    // A message box of the item's runs a message loop; what it runs leaves the item being made alone.
+    m_bMakingItem = TRUE;
     if (!pItem->CreateFromFile(szFile, clsid, OLERENDER_DRAW, 0, nullptr) ||
         !pItem->DoVerb(OLEIVERB_SHOW, GetFirstView(), nullptr)) {
         m_pInPlaceItem = nullptr;
@@ -113,6 +115,7 @@ void CWebDoc::OpenOtherScheme(CUrl* pUrl) {
         m_pInPlaceItem = nullptr;
         delete pItem;
     }
+    m_bMakingItem = FALSE;
     EndWaitCursor();
     DeleteFile(szFile);
     if (m_pInPlaceItem)
@@ -120,7 +123,7 @@ void CWebDoc::OpenOtherScheme(CUrl* pUrl) {
 }
 
 void CWebDoc::EndInPlaceItem() {
-    if (!m_pInPlaceItem)
+    if (!m_pInPlaceItem || m_bMakingItem)
         return;
     CWebCntrItem* pItem = m_pInPlaceItem;
     m_pInPlaceItem = nullptr;
@@ -130,7 +133,7 @@ void CWebDoc::EndInPlaceItem() {
 }
 
 void CWebDoc::OnInPlaceItemClosed(CWebCntrItem* pItem) {
-    if (m_pInPlaceItem != pItem)
+    if (m_pInPlaceItem != pItem || m_bMakingItem)
         return;
     // The other program ended by itself: its page is left, the back/forward list keeps it.
     m_pInPlaceItem = nullptr;

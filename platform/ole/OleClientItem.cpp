@@ -5,7 +5,6 @@
 
 #include "platform/docview/FrameWnd.h"
 #include "platform/docview/View.h"
-#include "platform/kernel/Clock.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/Path.h"
 #include "platform/kernel/Trace.h"
@@ -47,6 +46,10 @@ IMPLEMENT_DYNAMIC(COleClientItem, CObject)
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a server may take to end once its connection is closed, before it is killed. The wait ends
+// as soon as it has ended, so a loaded machine costs nothing here.
+constexpr std::chrono::milliseconds kEndBound(5000);
 
 Clock::time_point Deadline() {
     return Clock::now() + AfxEmbedAnswerBound();
@@ -101,7 +104,7 @@ CEmbedLink::~CEmbedLink() {
     DropNotifier();
     if (m_pChannel)
         m_pChannel->Close();
-    EndServer(std::chrono::milliseconds(AfxScaleInterval(3000)));
+    EndServer(kEndBound);
     if (m_fdListen >= 0)
         close(m_fdListen);
     if (!m_strSocket.empty())
@@ -352,7 +355,7 @@ BOOL CEmbedLink::Shut(BOOL bSave) {
             TRACE("embedding: the server %s while it closed\n", strWhy.c_str());
         m_pChannel->Close();
     }
-    EndServer(std::chrono::milliseconds(AfxScaleInterval(3000)));
+    EndServer(kEndBound);
     return bClosed;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/docview/FrameWnd.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Path.h"
+#include "platform/ole/Storage.h"
 #include "platform/registry/Registry.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -221,6 +223,58 @@ TEST_F(WebEmbedTest, TheNextPageEndsTheServerAndBackBringsItBack) {
     EXPECT_EQ(Count(ReadFile(PeerLog()), "end\n"), 2) << ReadFile(PeerLog());
     EXPECT_EQ(m_pDoc->GetInPlaceItem(), nullptr);
     m_pDoc->ReleaseRetired();
+    EXPECT_EQ(m_boxes.GetCount(), 0) << LastBox();
+}
+
+// The browser is a server of embedding itself: started with the embedding switch for a file of its class,
+// it loads the header's URL, shows the page (offscreen, in a window of its own), reports its document's
+// extent and ends when the object is closed.
+TEST_F(WebEmbedTest, TheBrowserServesItsOwnDocumentsToAContainer) {
+    const fs::path web = g_bin / "web";
+    CChildProcess registration(web, {"/regserver"});
+    ASSERT_TRUE(registration.Started());
+    int nStatus = 0;
+    ASSERT_TRUE(registration.WaitForExit(std::chrono::seconds(60), nStatus));
+
+    const fs::path page = m_env.TempDir() / "served.txt";
+    std::ofstream(page) << "a page the embedded browser shows";
+    const fs::path file = m_env.TempDir() / "page.web";
+    CLSID clsid = CLSID_NULL;
+    ASSERT_EQ(CLSIDFromString("{39347180-5896-11CE-9CD1-0000C03A4A87}", &clsid), S_OK);
+    {
+        IStorage* pStorage = nullptr;
+        ASSERT_EQ(StgCreateDocfile(AfxWindowsPath(file.string()).c_str(),
+                                   STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &pStorage),
+                  S_OK);
+        WriteClassStg(pStorage, clsid);
+        IStream* pStream = nullptr;
+        ASSERT_EQ(pStorage->CreateStream("Contents", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                         &pStream),
+                  S_OK);
+        const std::string strUrl = "file:///" + AfxWindowsPath(page.string());
+        std::string strHeader("\x01\0\0\0", 4);
+        strHeader += static_cast<char>(strUrl.size());
+        strHeader += strUrl;
+        strHeader += std::string("\0\0", 2);
+        ULONG nWritten = 0;
+        ASSERT_EQ(pStream->Write(strHeader.data(), static_cast<ULONG>(strHeader.size()), &nWritten), S_OK);
+        pStream->Release();
+        ASSERT_EQ(pStorage->Commit(STGC_DEFAULT), S_OK);
+        pStorage->Release();
+    }
+
+    COleClientItem item;
+    ASSERT_TRUE(item.CreateFromFile(AfxWindowsPath(file.string()).c_str())) << LastBox();
+    const pid_t pid = static_cast<pid_t>(item.GetServerProcessId());
+    ASSERT_TRUE(item.DoVerb(OLEIVERB_SHOW, nullptr)) << LastBox();
+    EXPECT_EQ(item.GetItemState(), static_cast<UINT>(COleClientItem::openState));
+    SIZE size{0, 0};
+    ASSERT_TRUE(item.GetExtent(&size));
+    EXPECT_EQ(size.cx, 12000);
+    EXPECT_EQ(size.cy, 6000);
+    item.Close(OLECLOSE_NOSAVE);
+    EXPECT_EQ(item.GetServerProcessId(), 0u);
+    EXPECT_NE(kill(pid, 0), 0) << "the embedded browser still runs";
     EXPECT_EQ(m_boxes.GetCount(), 0) << LastBox();
 }
 
