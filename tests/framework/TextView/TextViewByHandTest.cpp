@@ -64,7 +64,7 @@ protected:
         setenv("ORVANTA_PEER_INFO", info.c_str(), 1);
         m_pPeer = std::make_unique<CChildProcess>(g_binDir / "textview_peer");
         ASSERT_TRUE(m_pPeer->Started());
-        m_nFrame = CXdotool::WaitForWindow("textview");
+        m_nFrame = CXdotool::WaitForWindow("^textview$");
         ASSERT_NE(m_nFrame, 0u) << "the text view's window did not show";
         const std::optional<std::string> strPlace = WaitForFile(info);
         ASSERT_TRUE(strPlace.has_value()) << "the peer did not say where its view is";
