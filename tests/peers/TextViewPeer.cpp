@@ -24,7 +24,8 @@ const char kText[] = "First line of the known text\r\n"
                      "alpha beta gamma delta\r\n"
                      "the needle is here, and a Needle there\r\n"
                      "\x1b[31mred words\x1b[0m and plain ones\r\n"
-                     "last line\r\n";
+                     "last line\r\n"
+                     "see http://www.example.com/page for more\r\n";
 
 const ORV_STRINGENTRY g_strings[] = {{IDR_MAINFRAME, "textview"}};
 const ORV_MENUITEM g_menu[] = {

@@ -1,6 +1,9 @@
 // The text view in a real window of its own program, used as a person would: the mouse selects, the
 // keyboard copies, finds and finds again, and other programs of the desktop read the clipboard or take
 // the dragged text.
+#include "framework/OleBase/SchemeRegistration.h"
+#include "platform/kernel/Path.h"
+#include "platform/registry/Registry.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/XvfbDisplay.h"
@@ -62,6 +65,8 @@ protected:
         ASSERT_TRUE(m_display.Started()) << m_display.GetError();
         const std::filesystem::path info = m_env.Root() / "place.txt";
         setenv("ORVANTA_PEER_INFO", info.c_str(), 1);
+        // What a program started from the view's menu was given.
+        setenv("ORVANTA_ARGV_LOG", (m_env.Root() / "argv.log").c_str(), 1);
         m_pPeer = std::make_unique<CChildProcess>(g_binDir / "textview_peer");
         ASSERT_TRUE(m_pPeer->Started());
         m_nFrame = CXdotool::WaitForWindow("^textview$");
@@ -106,6 +111,7 @@ protected:
 //   2 the needle is here, and a Needle there
 //   3 red words and plain ones        (the first two words in red)
 //   4 last line
+//   5 see http://www.example.com/page for more
 struct MouseCase {
     const char* pszName;
     int nFromColumn, nFromRow;
@@ -149,7 +155,8 @@ TEST_F(TextViewByHandTest, SelectAllFromTheMenuByKeyboardCopiesEveryRow) {
                                "alpha beta gamma delta\r\n"
                                "the needle is here, and a Needle there\r\n"
                                "red words and plain ones\r\n"
-                               "last line");
+                               "last line\r\n"
+                               "see http://www.example.com/page for more");
 }
 
 // Find by keyboard through the find dialog, then Find Next: each match is selected, and Copy takes it.
@@ -201,4 +208,32 @@ TEST_F(TextViewByHandTest, ASelectionDraggedToAnotherProgramArrivesThere) {
     const std::optional<std::string> strDropped = WaitForFile(dropped);
     ASSERT_TRUE(strDropped.has_value()) << "nothing was dropped";
     EXPECT_EQ(*strDropped, "alpha");
+}
+
+// A right click on a URL offers the programs registered for it; the keyboard picks the first, which starts
+// with the URL.
+TEST_F(TextViewByHandTest, TheMenuOverAUrlStartsTheProgramChosen) {
+    const std::filesystem::path log = m_env.Root() / "argv.log";
+    CSchemeRegistration reg;
+    reg.AddWildcard('*', 1, -1, "a-z", "0-9", "-", nullptr);
+    reg.AddWildcard('#', 0, -1, "a-z", "0-9", "$_-.+", "!*'(),", "%", ";:@&=", "/", nullptr);
+    reg.AddCommand("View Web Page");
+    reg.AddFilter(0, "[<]http://*.*{.*}[/#][>]");
+    const char* const pszClsid = "{39347180-5896-11CE-9CD1-0000C03A4A87}";
+    reg.Write("BrelmontWeb", pszClsid);
+    const std::string strProgram = AfxWindowsPath((g_binDir / "argv_recorder").string());
+    const std::string strKey = std::string("CLSID\\") + pszClsid + "\\LocalServer32";
+    ASSERT_EQ(RegSetValue(HKEY_CLASSES_ROOT, strKey.c_str(), REG_SZ, strProgram.c_str(),
+                          static_cast<DWORD>(strProgram.size())),
+              ERROR_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(Focus());
+    ASSERT_TRUE(MouseTo(m_place.Cell(12, 5)));
+    ASSERT_TRUE(CXdotool::Run({"click", "3"}));
+    const unsigned long nMenu =
+        CXdotool::WaitForWindow("^textview_peer$", CXdotool::By::windowClass, m_nFrame);
+    ASSERT_NE(nMenu, 0u) << "no menu opened";
+    ASSERT_TRUE(CXdotool::Keys({"Down", "Return"}));
+    const std::optional<std::string> strArgs = WaitForFile(log);
+    ASSERT_TRUE(strArgs.has_value()) << "no program started";
+    EXPECT_EQ(*strArgs, "http://www.example.com/page\n");
 }
