@@ -437,7 +437,7 @@ TEST_F(WebCacheRetrievalTest, CacheAndNetworkDisagreeUntilTheEntryIsRemoved) {
     // A POST always asks the server.
     Retrieve(strUrl, TRUE, &bFromCache);
     EXPECT_FALSE(bFromCache);
-    EXPECT_NE(std::string::npos, m_pNginx->GetAccessLog().find("POST /cached.html"));
+    EXPECT_TRUE(m_pNginx->WaitForAccessLog("POST /cached.html")) << m_pNginx->GetAccessLog();
 
     m_pCache->Remove(CUrl(strUrl.c_str()));
     EXPECT_EQ("<p>second</p>", Retrieve(strUrl, FALSE, &bFromCache));

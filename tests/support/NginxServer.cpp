@@ -163,6 +163,16 @@ std::string CNginxServer::GetAccessLog() const {
     return std::string(std::istreambuf_iterator<char>(log), {});
 }
 
+bool CNginxServer::WaitForAccessLog(const std::string& strPart, int nTimeoutMs) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    while (GetAccessLog().find(strPart) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 std::string CNginxServer::GetUrl(const std::string& strPath) const {
     return "http://127.0.0.1:" + std::to_string(m_nPort) + strPath;
 }

@@ -27,6 +27,8 @@ public:
     const std::string& GetError() const { return m_strError; }
     // The requests answered so far, a line each: "<request line> <status> <body bytes sent>".
     std::string GetAccessLog() const;
+    // Waits at most nTimeoutMs for a line holding strPart: nginx writes its log line after the reply.
+    bool WaitForAccessLog(const std::string& strPart, int nTimeoutMs = 10000) const;
 
 private:
     void WriteSite(size_t nLargeFileBytes);
