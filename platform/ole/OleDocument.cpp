@@ -95,8 +95,12 @@ CLSID COleDocument::GetStorageClassID() const {
 void COleDocument::LoadFromStorage(LPSTORAGE lpStorage) {
     COleStreamFile file;
     CFileException error;
-    if (!file.OpenStream(lpStorage, g_szContents, CFile::modeRead | CFile::shareExclusive, &error))
+    if (!file.OpenStream(lpStorage, g_szContents, CFile::modeRead | CFile::shareExclusive, &error)) {
+        // A compound file without the document's stream is some other program's file.
+        if (error.m_lOsError == STG_E_FILENOTFOUND)
+            AfxThrowArchiveException(CArchiveException::badSchema, m_strPathName);
         throw error;
+    }
     CArchive ar(&file, CArchive::load);
     Serialize(ar);
     ar.Close();
@@ -127,6 +131,10 @@ BOOL COleDocument::OnOpenDocument(LPCTSTR lpszPathName) {
         CStorageRef storage;
         HRESULT hr = StgOpenStorage(
             lpszPathName, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE | STGM_TRANSACTED, nullptr, 0, &storage);
+        // A file that is there but holds no compound file is not a document of this kind; the other
+        // results are the file's own trouble (missing, locked, unreadable).
+        if (hr == STG_E_FILEALREADYEXISTS || hr == STG_E_INVALIDHEADER || hr == STG_E_DOCFILECORRUPT)
+            AfxThrowArchiveException(CArchiveException::badSchema, lpszPathName);
         if (FAILED(hr))
             COleStreamFile::ThrowResult(hr, lpszPathName);
         LoadFromStorage(storage.Get());

@@ -119,18 +119,46 @@ TEST_F(OleServerDocTest, FailedSaveKeepsTheOldFileAndReportsIt) {
 }
 
 TEST_F(OleServerDocTest, OpeningWhatIsNoCompoundFileFailsWithAMessageAndAnEmptyDocument) {
-    for (const char* pszName : {"missing.tst", "plain.tst"}) {
-        SCOPED_TRACE(pszName);
-        if (std::string(pszName) == "plain.tst")
-            std::ofstream(File(pszName)) << "not a compound file";
+    // A compound file without the document's stream.
+    {
+        IStorage* pStorage = nullptr;
+        ASSERT_EQ(StgCreateDocfile(File("nostream.tst").c_str(),
+                                   STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, 0,
+                                   &pStorage),
+                  S_OK);
+        ASSERT_EQ(pStorage->Commit(STGC_DEFAULT), S_OK);
+        pStorage->Release();
+    }
+    std::string strRandom;
+    for (int i = 0; i < 4096; ++i)
+        strRandom += static_cast<char>((i * 7919 + 13) % 251);
+    std::ofstream(File("random.tst"), std::ios::binary) << strRandom;
+    std::ofstream(File("plain.tst")) << "not a compound file";
+    std::ofstream(File("empty.tst"));
+
+    const CString strBadFormat = AfxLoadStdString(AFX_IDP_FAILED_INVALID_FORMAT);
+    struct {
+        const char* pszName;
+        CString strText; // what the box says
+    } cases[] = {
+        {"missing.tst", AfxFormatStdString1(AFX_IDP_FAILED_INVALID_PATH, File("missing.tst").c_str())},
+        {"plain.tst", strBadFormat},
+        {"random.tst", strBadFormat},
+        {"empty.tst", strBadFormat},
+        {"nostream.tst", strBadFormat},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
         CMessageBoxRecorder boxes;
         CNoteDoc doc;
         doc.m_bAutoDelete = FALSE;
         doc.m_strText = "old";
-        EXPECT_FALSE(doc.OnOpenDocument(File(pszName).c_str()));
-        EXPECT_EQ(boxes.GetCount(), 1);
+        EXPECT_FALSE(doc.OnOpenDocument(File(c.pszName).c_str()));
+        ASSERT_EQ(boxes.GetCount(), 1);
+        EXPECT_STREQ(boxes.GetLast().strText, c.strText);
         EXPECT_EQ(doc.m_strText, "");
     }
+    EXPECT_STREQ(strBadFormat, "Unexpected file format.");
 }
 
 TEST_F(OleServerDocTest, EmbeddedItemIsMadeOnceAndNotEmbeddedUntilAContainerHoldsIt) {
