@@ -14,6 +14,7 @@
 #include "platform/kernel/SystemInfo.h"
 #include "platform/kernel/Trace.h"
 #include "platform/ole/OleInit.h"
+#include "platform/registry/Registry.h"
 #include "platform/suitelibs/ToolBarArray.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Wnd.h"
@@ -112,6 +113,15 @@ BOOL COleBaseApp::InitApplication() {
     SetRegistryKey(GetSuiteMaker() + "\\" + GetSuiteName() + "\\CurrentVersion");
 
     WriteGeneralDefaults();
+    // A registry that another program holds locked costs the defaults a few seconds at most; the start
+    // goes on with what could be read, and the user learns once why settings will not be kept.
+    if (AfxIsRegistryLocked()) {
+        char szFile[MAX_PATH * 4] = {};
+        AfxGetRegistryFileName(szFile, sizeof szFile);
+        CString strText;
+        strText.Format(REGISTRY_LOCKED_TEXT, szFile);
+        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    }
 
     m_bFileArgument = FALSE;
     m_bRegister = FALSE;

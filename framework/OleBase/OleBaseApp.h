@@ -23,6 +23,11 @@ extern const CLSID clsid;
 // Command of the Tip Of The Day menu item.
 #define ID_TIP_OF_THE_DAY 58391
 
+// Shown once at start when another program holds the registry locked; %s is the registry file.
+#define REGISTRY_LOCKED_TEXT                                                                                 \
+    "The registry \"%s\" is locked by another program. Settings that cannot be read take their defaults, "   \
+    "and changes to them are not saved."
+
 class COleBaseApp : public CWinApp {
 public:
     COleBaseApp();

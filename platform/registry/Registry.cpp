@@ -2,6 +2,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/kernel/HandleTable.h"
+#include "platform/kernel/Path.h"
 #include "platform/registry/RegistryDatabase_p.h"
 
 #include <sqlite3.h>
@@ -146,15 +147,68 @@ template <typename Fn> LONG RunCall(bool bWrite, Fn fn) {
     try {
         db.Connect();
         CRegTransaction tx(db.Handle(), bWrite);
+        if (bWrite)
+            db.OnWriteLockGranted();
         LONG lResult = fn(db.Handle());
         if (lResult == ERROR_SUCCESS || lResult == ERROR_MORE_DATA)
             tx.Commit();
         return lResult;
-    } catch (const CRegistryIOError&) {
+    } catch (const CRegistryIOError& error) {
+        if ((error.nSqliteCode & 0xFF) == SQLITE_BUSY)
+            db.OnLockRefused();
         return ERROR_REGISTRY_IO_FAILED;
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
+}
+
+// RegCreateKeyEx inside its transaction. Without bMayCreate a missing key ends the call with
+// ERROR_KEY_MISSING, so that it can be made again under the write lock.
+const LONG ERROR_KEY_MISSING = -1;
+
+LONG CreateKeyPath(sqlite3* pDb, HKEY hKey, const std::vector<std::string>& parts, REGSAM samDesired,
+                   bool bMayCreate, PHKEY phkResult, LPDWORD lpdwDisposition) {
+    CKeyRef ref;
+    if (LONG lResult = Resolve(pDb, hKey, ref))
+        return lResult;
+    // The predefined roots stand on their own rows; a missing link to them is made again.
+    std::string strPath;
+    std::vector<std::string> chain;
+    if (ref.bPredefined) {
+        SplitSubKey(ref.strPath.c_str(), chain);
+        strPath = chain.front();
+        chain.erase(chain.begin());
+        if (!FindKey(pDb, strPath, nullptr, nullptr))
+            return ERROR_REGISTRY_IO_FAILED;
+    } else {
+        strPath = ref.strPath;
+    }
+    size_t nRootParts = chain.size();
+    chain.insert(chain.end(), parts.begin(), parts.end());
+
+    int64_t nSeq = 0;
+    FindKey(pDb, strPath, &strPath, &nSeq);
+    bool bCreated = false;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        std::string strChild = strPath + "\\" + chain[i];
+        if (FindKey(pDb, strChild, &strPath, &nSeq)) {
+            bCreated = false;
+            continue;
+        }
+        if (i >= nRootParts && !(ref.samGranted & KEY_CREATE_SUB_KEY))
+            return ERROR_ACCESS_DENIED;
+        if (!bMayCreate)
+            return ERROR_KEY_MISSING;
+        std::string strParent = strPath;
+        nSeq = RegInsertKey(pDb, strParent, chain[i], strPath);
+        bCreated = true;
+    }
+    *phkResult = NewHandle(strPath, nSeq, samDesired);
+    if (!*phkResult)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    if (lpdwDisposition)
+        *lpdwDisposition = bCreated ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
 }
 
 // Copies a name into a character buffer of *pcch characters (terminator included); on success *pcch
@@ -199,47 +253,15 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*lpCl
     std::vector<std::string> parts;
     if (LONG lResult = SplitSubKey(lpSubKey, parts))
         return lResult;
-    LONG lCall = RunCall(true, [&](sqlite3* pDb) -> LONG {
-        CKeyRef ref;
-        if (LONG lResult = Resolve(pDb, hKey, ref))
-            return lResult;
-        // The predefined roots stand on their own rows; a missing link to them is made again.
-        std::string strPath;
-        std::vector<std::string> chain;
-        if (ref.bPredefined) {
-            SplitSubKey(ref.strPath.c_str(), chain);
-            strPath = chain.front();
-            chain.erase(chain.begin());
-            if (!FindKey(pDb, strPath, nullptr, nullptr))
-                return ERROR_REGISTRY_IO_FAILED;
-        } else {
-            strPath = ref.strPath;
-        }
-        size_t nRootParts = chain.size();
-        chain.insert(chain.end(), parts.begin(), parts.end());
-
-        int64_t nSeq = 0;
-        FindKey(pDb, strPath, &strPath, &nSeq);
-        bool bCreated = false;
-        for (size_t i = 0; i < chain.size(); ++i) {
-            std::string strChild = strPath + "\\" + chain[i];
-            if (FindKey(pDb, strChild, &strPath, &nSeq)) {
-                bCreated = false;
-                continue;
-            }
-            if (i >= nRootParts && !(ref.samGranted & KEY_CREATE_SUB_KEY))
-                return ERROR_ACCESS_DENIED;
-            std::string strParent = strPath;
-            nSeq = RegInsertKey(pDb, strParent, chain[i], strPath);
-            bCreated = true;
-        }
-        *phkResult = NewHandle(strPath, nSeq, samDesired);
-        if (!*phkResult)
-            return ERROR_NOT_ENOUGH_MEMORY;
-        if (lpdwDisposition)
-            *lpdwDisposition = bCreated ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-        return ERROR_SUCCESS;
-    });
+    // Most calls open a key that exists: that needs no write lock, so it is first tried as a read.
+    LONG lCall = ERROR_SUCCESS;
+    for (bool bWrite : {false, true}) {
+        lCall = RunCall(bWrite, [&](sqlite3* pDb) -> LONG {
+            return CreateKeyPath(pDb, hKey, parts, samDesired, bWrite, phkResult, lpdwDisposition);
+        });
+        if (lCall != ERROR_KEY_MISSING)
+            break;
+    }
     return DropHandleOnFailure(lCall, phkResult);
 }
 
@@ -472,4 +494,18 @@ LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
         st.Step();
         return sqlite3_changes(pDb) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
+}
+
+DWORD AfxGetRegistryFileName(LPSTR lpBuffer, DWORD nBufferLength) {
+    const std::string strName = AfxWindowsPath(CRegistryDatabase::ResolvePath());
+    if (!lpBuffer || nBufferLength < strName.size() + 1)
+        return static_cast<DWORD>(strName.size() + 1);
+    std::memcpy(lpBuffer, strName.c_str(), strName.size() + 1);
+    return static_cast<DWORD>(strName.size());
+}
+
+BOOL AfxIsRegistryLocked() {
+    CRegistryDatabase& db = CRegistryDatabase::Instance();
+    std::lock_guard<std::mutex> lock(db.Mutex());
+    return db.IsLocked() ? TRUE : FALSE;
 }

@@ -82,3 +82,10 @@ LONG RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValu
 // Deletes the subkey with its values. A key that has subkeys is not deleted (ERROR_ACCESS_DENIED).
 LONG RegDeleteKey(HKEY hKey, LPCSTR lpSubKey);
 LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName);
+
+// The file that holds the registry, in Windows form. Returns the length without the terminator; when
+// the buffer is too small, the size needed with the terminator.
+DWORD AfxGetRegistryFileName(LPSTR lpBuffer, DWORD nBufferLength);
+// TRUE when the last registry call that needed the file's lock failed because another process held the
+// file beyond the wait the registry allows (a few seconds in all); a write that gets the lock clears it.
+BOOL AfxIsRegistryLocked();

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A writer from another process holds the lock for one short transaction; this is ample.
-const int kBusyTimeoutMs = 10000;
 
 std::string GetEnv(const char* pszName) {
     const char* psz = std::getenv(pszName);
@@ -109,50 +107,97 @@ std::string CRegistryDatabase::ResolvePath() {
 
 void CRegistryDatabase::Connect() {
     std::string strPath = ResolvePath();
-    if (m_pDb && strPath == m_strPath)
-        return;
-    Close();
+    if (!m_pDb || strPath != m_strPath) {
+        Close();
+        std::error_code ec;
+        std::filesystem::path parent = std::filesystem::path(strPath).parent_path();
+        if (!parent.empty())
+            std::filesystem::create_directories(parent, ec);
 
-    std::error_code ec;
-    std::filesystem::path parent = std::filesystem::path(strPath).parent_path();
-    if (!parent.empty())
-        std::filesystem::create_directories(parent, ec);
-
-    sqlite3* pDb = nullptr;
-    int rc = sqlite3_open_v2(strPath.c_str(), &pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(pDb);
-        throw CRegistryIOError{rc};
+        sqlite3* pDb = nullptr;
+        int rc = sqlite3_open_v2(strPath.c_str(), &pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_close_v2(pDb);
+            throw CRegistryIOError{rc};
+        }
+        sqlite3_busy_handler(pDb, &CRegistryDatabase::OnBusy, this);
+        m_pDb = pDb;
+        m_strPath = strPath;
+        m_bPrepared = false;
     }
-    sqlite3_busy_timeout(pDb, kBusyTimeoutMs);
-    m_pDb = pDb;
+    if (!m_bPrepared)
+        Prepare();
+}
+
+void CRegistryDatabase::Prepare() {
     // While another process creates the file or switches it to WAL, SQLite can report busy without
-    // waiting on its own; wait here instead, bounded.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    // asking the busy handler; those waits come from the same allowance.
     for (;;) {
         try {
-            RegExec(m_pDb, "PRAGMA journal_mode=WAL");
+            // WAL lets this process read while another one writes. Switching needs the file alone; a file
+            // held by another stays in its mode for now.
+            std::string strMode;
+            {
+                CRegStatement st(m_pDb, "PRAGMA journal_mode");
+                if (st.Step())
+                    strMode = st.ColumnText(0);
+            }
+            if (strMode != "wal") {
+                try {
+                    RegExec(m_pDb, "PRAGMA journal_mode=WAL");
+                } catch (const CRegistryIOError& error) {
+                    if ((error.nSqliteCode & 0xFF) != SQLITE_BUSY)
+                        throw;
+                }
+            }
             RegExec(m_pDb, "PRAGMA synchronous=NORMAL");
             CreateAndSeed();
-            break;
+            m_bPrepared = true;
+            return;
         } catch (const CRegistryIOError& error) {
-            if ((error.nSqliteCode & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() > deadline) {
-                Close();
+            if ((error.nSqliteCode & 0xFF) != SQLITE_BUSY || !WaitFromAllowance(5))
                 throw;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    m_strPath = strPath;
+}
+
+int CRegistryDatabase::OnBusy(void* pThis, int /*nCount*/) {
+    return static_cast<CRegistryDatabase*>(pThis)->WaitFromAllowance(5) ? 1 : 0;
+}
+
+bool CRegistryDatabase::WaitFromAllowance(int nMs) {
+    if (m_nWaitLeftMs <= 0)
+        return false;
+    const int nWait = std::min(nMs, m_nWaitLeftMs);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(nWait));
+    const auto nSlept =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    m_nWaitLeftMs -= std::max<int>(nWait, static_cast<int>(nSlept));
+    return true;
+}
+
+void CRegistryDatabase::OnWriteLockGranted() {
+    m_nWaitLeftMs = LOCK_WAIT_MS;
+    m_bLocked = false;
 }
 
 void CRegistryDatabase::CreateAndSeed() {
-    CRegTransaction tx(m_pDb, true);
-    {
+    auto HasSchema = [this] {
         CRegStatement st(m_pDb, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='keys'");
-        if (st.Step())
+        return st.Step();
+    };
+    // A file that exists is only read here, so a writer elsewhere does not stop this process's start.
+    {
+        CRegTransaction read(m_pDb, false);
+        if (HasSchema())
             return;
     }
+    CRegTransaction tx(m_pDb, true);
+    OnWriteLockGranted();
+    if (HasSchema())
+        return;
     RegExec(m_pDb, "CREATE TABLE keys (path TEXT PRIMARY KEY COLLATE NOCASE, parent TEXT COLLATE NOCASE, "
                    "name TEXT, seq INTEGER)");
     RegExec(m_pDb, "CREATE TABLE vals (key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, type INTEGER, "

@@ -19,8 +19,15 @@ struct CRegistryIOError {
 
 // The one connection of the process. Every user holds the mutex for the whole call, so threads share
 // the connection one at a time; other processes are kept apart by SQLite's locks.
+//
+// Waiting for another process's lock is bounded in all, not per call: the waits draw on one allowance
+// (LOCK_WAIT_MS), which is given back whenever a write lock is granted. A process that holds the file
+// locked for good therefore costs the calls of this one a few seconds together, after which they fail
+// at once until the lock is free again.
 class CRegistryDatabase {
 public:
+    enum { LOCK_WAIT_MS = 3000 };
+
     static CRegistryDatabase& Instance();
 
     std::mutex& Mutex() { return m_mutex; }
@@ -31,6 +38,13 @@ public:
     // The file the connection is open on ("" before the first Connect).
     const std::string& Path() const { return m_strPath; }
 
+    // A write lock was granted: the whole allowance is there again. Caller holds the mutex.
+    void OnWriteLockGranted();
+    // A call failed because another process held the file. Caller holds the mutex.
+    void OnLockRefused() { m_bLocked = true; }
+    // The last call that needed the file's lock did not get it.
+    bool IsLocked() const { return m_bLocked; }
+
     // ORVANTA_REGISTRY, else $XDG_CONFIG_HOME/orvanta/registry.db (default ~/.config).
     static std::string ResolvePath();
 
@@ -38,11 +52,20 @@ private:
     CRegistryDatabase() = default;
     ~CRegistryDatabase();
     void Close();
+    // The journal mode and the schema, once per file; throws while the file is locked.
+    void Prepare();
     void CreateAndSeed();
+    // SQLite's busy handler: waits a little while the allowance lasts.
+    static int OnBusy(void* pThis, int nCount);
+    // Takes up to nMs of the allowance; FALSE when none is left.
+    bool WaitFromAllowance(int nMs);
 
     std::mutex m_mutex;
     sqlite3* m_pDb = nullptr;
     std::string m_strPath;
+    bool m_bPrepared = false;
+    bool m_bLocked = false;
+    int m_nWaitLeftMs = LOCK_WAIT_MS;
 };
 
 // One prepared statement; throws CRegistryIOError on failure.
@@ -69,7 +92,8 @@ private:
 };
 
 // One short transaction; rolled back unless committed. Writers take the write lock at the start, so two
-// processes never deadlock upgrading a read lock.
+// processes never deadlock upgrading a read lock; readers take no lock beyond SQLite's own for reading,
+// so a writer elsewhere does not hold them up.
 class CRegTransaction {
 public:
     CRegTransaction(sqlite3* pDb, bool bWrite);

@@ -3,6 +3,7 @@
 #include "framework/OleBase/RegistryKey.h"
 #include "platform/kernel/Path.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/SqliteLockHolder.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,14 @@ protected:
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     std::filesystem::path BoxLog() const { return m_env.Root() / "boxes.log"; }
+    // Waits, at most the bound, until the box log holds a line; then the whole log.
+    std::string WaitForBox(CChildProcess& web, std::chrono::seconds bound) {
+        auto end = std::chrono::steady_clock::now() + bound;
+        while (ReadWholeFile(BoxLog()).find('\n') == std::string::npos && web.Running() &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ReadWholeFile(BoxLog());
+    }
 };
 
 } // namespace
@@ -76,4 +85,46 @@ TEST_F(WebStartTest, WithoutTheStringModuleItStopsWithItsMessage) {
     EXPECT_EQ(ReadWholeFile(BoxLog()), "web\tResources.dll not found.\n");
     // Nothing was written: the start ended before the settings.
     EXPECT_FALSE(std::filesystem::exists(m_env.DataHome() / "Orvanta"));
+}
+
+// Another program holds the registry locked for good: the start goes on, with one message that names the
+// file, whether the file was the registry's own before or the other program made it.
+TEST_F(WebStartTest, ALockedRegistryCostsTheStartOneMessage) {
+    for (bool bOursFirst : {true, false}) {
+        SCOPED_TRACE(bOursFirst ? "the registry's own file" : "a file the other program made");
+        std::filesystem::remove(BoxLog());
+        const std::filesystem::path file = m_env.Root() / (bOursFirst ? "ours.db" : "theirs.db");
+        setenv("ORVANTA_REGISTRY", file.c_str(), 1);
+        if (bOursFirst) {
+            CRegistryKey general(HKEY_CURRENT_USER,
+                                 CString("SOFTWARE\\Brelmont\\Orvanta\\CurrentVersion\\General"));
+            general.WriteDWORD(CString("TipOfTheDay"), 0);
+        }
+        CSqliteLockHolder holder(file, m_env.Root() / "holder");
+        ASSERT_TRUE(holder.WaitUntilHeld());
+        CChildProcess web(g_webProgram);
+        ASSERT_TRUE(web.Started());
+        const std::string strLog = WaitForBox(web, std::chrono::seconds(30));
+        std::string strWindowsName = "Z:" + file.string();
+        for (char& ch : strWindowsName)
+            if (ch == '/')
+                ch = '\\';
+        EXPECT_EQ(strLog, "web\tThe registry \"" + strWindowsName +
+                              "\" is locked by another program. Settings that cannot be read take their "
+                              "defaults, and changes to them are not saved.\n");
+        // Past the message the start goes on.
+        EXPECT_TRUE(web.Running());
+    }
+}
+
+// A file given to open that is no document of the browser's: the class library's word for it.
+TEST_F(WebStartTest, AFileThatIsNoDocumentIsSaidToBeOfAnUnexpectedFormat) {
+    std::string strRandom;
+    for (int i = 0; i < 4096; ++i)
+        strRandom += static_cast<char>((i * 7919 + 13) % 251);
+    const std::filesystem::path file = m_env.Root() / "random.web";
+    std::ofstream(file, std::ios::binary) << strRandom;
+    CChildProcess web(g_webProgram, {"/f", file.string()});
+    ASSERT_TRUE(web.Started());
+    EXPECT_EQ(WaitForBox(web, std::chrono::seconds(30)), "web\tUnexpected file format.\n");
 }

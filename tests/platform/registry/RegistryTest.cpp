@@ -2,11 +2,13 @@
 // connections, processes and threads.
 #include "platform/registry/Registry.h"
 
+#include "tests/support/SqliteLockHolder.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
@@ -440,3 +442,80 @@ TEST_F(RegistryTest, FollowsTheEnvironmentToAnotherFile) {
 }
 
 } // namespace
+
+// Another process holds the file locked for good: a file in the registry's own journal mode is still read,
+// one the other process made in its own mode cannot be; writes fail either way. All the waiting of many
+// calls together stays within one bound, and once the lock is gone the calls work again.
+TEST_F(RegistryTest, AFileLockedByAnotherProcessCostsOneBoundedWaitInAll) {
+    struct {
+        const char* pszName;
+        bool bOursFirst; // the registry made the file before it was locked
+        bool bReadable;
+    } cases[] = {
+        {"the registry's own file", true, true},
+        {"a file the other process made", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const std::string strFile =
+            (m_env.Root() / (std::string(c.bOursFirst ? "ours" : "theirs") + ".db")).string();
+        setenv("ORVANTA_REGISTRY", strFile.c_str(), 1);
+        if (c.bOursFirst) {
+            HKEY hKey = Create(HKEY_CURRENT_USER, "Software\\Kept");
+            ASSERT_EQ(ERROR_SUCCESS, SetString(hKey, "A", "1"));
+            RegCloseKey(hKey);
+        } else {
+            // Another file first, so that this one is opened afresh while it is locked.
+            setenv("ORVANTA_REGISTRY", (m_env.Root() / "other.db").c_str(), 1);
+            RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\Other"));
+            setenv("ORVANTA_REGISTRY", strFile.c_str(), 1);
+        }
+        CSqliteLockHolder holder(strFile, m_env.Root() / "holder");
+        ASSERT_TRUE(holder.WaitUntilHeld());
+
+        const auto start = std::chrono::steady_clock::now();
+        int nReads = 0, nWrites = 0;
+        for (int i = 0; i < 20; ++i) {
+            HKEY hKey = nullptr;
+            // An existing key opened for writing is still only a read.
+            if (RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Kept", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                               &hKey, nullptr) == ERROR_SUCCESS) {
+                nReads += QueryString(hKey, "A") == "1";
+                nWrites += SetString(hKey, "B", "2") == ERROR_SUCCESS;
+                RegCloseKey(hKey);
+            }
+            HKEY hNew = nullptr;
+            const LONG lNew = RegCreateKeyEx(HKEY_CURRENT_USER, ("Software\\New" + std::to_string(i)).c_str(),
+                                             0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hNew, nullptr);
+            EXPECT_EQ(lNew, ERROR_REGISTRY_IO_FAILED);
+            EXPECT_EQ(hNew, nullptr);
+        }
+        const auto nWaited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        EXPECT_EQ(nReads, c.bReadable ? 20 : 0);
+        EXPECT_EQ(nWrites, 0);
+        EXPECT_TRUE(AfxIsRegistryLocked());
+        // The allowance is three seconds in all; each call alone used to wait ten.
+        EXPECT_LT(nWaited, 6000);
+
+        ASSERT_TRUE(holder.Release());
+        HKEY hKey = Create(HKEY_CURRENT_USER, "Software\\Kept");
+        EXPECT_EQ(ERROR_SUCCESS, SetString(hKey, "B", "2"));
+        EXPECT_EQ("2", QueryString(hKey, "B"));
+        RegCloseKey(hKey);
+        EXPECT_FALSE(AfxIsRegistryLocked());
+    }
+}
+
+TEST_F(RegistryTest, TheFileNameIsGivenInWindowsForm) {
+    char szName[MAX_PATH] = {};
+    const DWORD n = AfxGetRegistryFileName(szName, sizeof szName);
+    std::string strExpected = "Z:" + m_env.RegistryFile().string();
+    for (char& ch : strExpected)
+        if (ch == '/')
+            ch = '\\';
+    EXPECT_EQ(std::string(szName), strExpected);
+    EXPECT_EQ(n, strExpected.size());
+    EXPECT_EQ(AfxGetRegistryFileName(szName, 4), strExpected.size() + 1);
+}
