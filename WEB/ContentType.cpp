@@ -8,6 +8,7 @@
 #include "WEB/WebObject.h"
 #include "framework/OleBase/FilePrompts.h"
 #include "platform/docview/WinApp.h"
+#include "platform/user/MessageBox.h"
 
 #include <memory>
 
@@ -185,6 +186,23 @@ void CWebObject::DispatchContentType() {
     SetState(STATE_DISCONNECTED);
     if (pSite)
         pSite->AddDownload(this);
+    CWeakRef<CWebObject> self(this);
+    if (!IsSuccessStatus()) {
+        // An error page, or the body of a redirect not followed, is not the file that was asked for.
+        Close();
+        m_bClosed = TRUE;
+        CString strText;
+        strText.Format(DOWNLOAD_STATUS_TEXT, m_nStatusCode, m_reply.GetReason().GetString());
+        ReportFailedDownload(strText);
+        if (!self)
+            return;
+        EndDownload(TRUE);
+        if (CWebObjectSite* pNow = GetSite())
+            pNow->SetPendingReleased(TRUE);
+        return;
+    }
+    // The body goes to a file from here on, so a download of any size holds no more than a read in memory.
+    StartDownloadFile();
     // The download path stays empty until the user has chosen one: an end of the reply that arrives
     // while the prompt is open then writes nothing, and is handled once the prompt returns.
     m_strDownloadPath.Empty();
@@ -193,7 +211,6 @@ void CWebObject::DispatchContentType() {
     CWinApp* pApp = AfxGetApp();
     const BOOL bConfirm =
         pApp ? static_cast<int>(pApp->GetProfileInt("Settings", "Confirm Filename", 1)) : TRUE;
-    CWeakRef<CWebObject> self(this);
     const BOOL bChosen = PromptForSavePath(bConfirm, strPath, "Save To Disk", "", "", nullptr);
     if (!self)
         return;

@@ -13,7 +13,7 @@ CString ProposeDownloadName(const CString& strUrlText);
 BOOL IsPlainFileName(const CString& strName);
 
 // Percent of a transfer, 0 to 100; 0 while the expected size is unknown (0 or less).
-int TransferPercent(int nReceived, int nExpected);
+int TransferPercent(LONGLONG nReceived, LONGLONG nExpected);
 
 // Writes the bytes to strPath through a temporary file in the same folder, renamed over strPath only
 // once every byte is written. On failure nothing is left behind and an existing file is untouched.
@@ -25,3 +25,5 @@ CString GetFolderOfPath(const CString& strPath);
 // The message box texts of a download that could not be saved.
 #define DOWNLOAD_WRITE_FAILED_TEXT "Could not write file."
 #define DOWNLOAD_TRUNCATED_TEXT "The transfer ended before the whole file arrived. Nothing was saved."
+// A reply that is not a success: %d is its status, %s its reason text.
+#define DOWNLOAD_STATUS_TEXT "The server answered \"%d %s\". Nothing was saved."

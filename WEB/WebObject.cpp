@@ -2,11 +2,13 @@
 // The request is in WebRequest.cpp, the reply in WebReply.cpp, file URLs in WebLocalFile.cpp.
 #include "WEB/WebObject.h"
 
+#include "WEB/Download.h"
 #include "WEB/PageElement.h"
 #include "WEB/TransferDlg.h"
 #include "WEB/Url.h"
 #include "WEB/WebDoc.h"
 #include "framework/OleBase/OleBaseApp.h"
+#include "platform/classlib/File.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/docview/WinApp.h"
 #include "platform/suitelibs/AniBar.h"
@@ -106,6 +108,12 @@ void CWebObject::StartRetrieval(std::unique_ptr<CUrl> pUrl, int nKind) {
     m_nFieldsTaken = 0;
     m_bReceiveError = FALSE;
     m_nConnectError = 0;
+    m_bContentLengthSeen = FALSE;
+    m_bHeaderless = FALSE;
+    m_bTooLarge = FALSE;
+    m_nPageLimit = GetPageSizeLimit();
+    DiscardDownloadFile();
+    m_bDownloadWriteFailed = FALSE;
 
     m_crBackground =
         m_pParent ? m_pParent->m_crBackground
@@ -181,8 +189,14 @@ void CWebObject::EndRetrieval() {
         m_pElement->Stop();
 }
 
+LONGLONG CWebObject::GetPageSizeLimit() {
+    const int nMegabytes = ProfileInt("Maximum Page Size", DEFAULT_PAGE_SIZE_MB);
+    return static_cast<LONGLONG>(nMegabytes > 0 ? nMegabytes : DEFAULT_PAGE_SIZE_MB) * 1024 * 1024;
+}
+
 void CWebObject::Reset() {
     DeleteTransferDlg();
+    DiscardDownloadFile();
     m_pElement.reset();
     Close();
     SetState(STATE_DISCONNECTED);
@@ -253,7 +267,7 @@ void CWebObject::SetState(int nState, int) {
     SetTransferStatus();
 }
 
-void CWebObject::AddExpected(int n) {
+void CWebObject::AddExpected(LONGLONG n) {
     if (m_pParent) {
         m_pParent->AddExpected(n);
         return;
@@ -262,8 +276,8 @@ void CWebObject::AddExpected(int n) {
     SetTransferStatus();
 }
 
-void CWebObject::AddReceived(int n) {
-    if (m_nContentLength == 0)
+void CWebObject::AddReceived(LONGLONG n) {
+    if (!HasBodyLength())
         return;
     m_nReceivedBytes += n;
     SetTransferStatus();
@@ -271,11 +285,7 @@ void CWebObject::AddReceived(int n) {
 
 void CWebObject::SetTransferStatus() {
     if (m_pTransferDlg) {
-        // Without an announced length there is nothing to divide by.
-        int nPercent = 0;
-        if (m_nExpectedBytes > 0)
-            nPercent = static_cast<int>(static_cast<double>(m_nReceivedBytes) * 100.0 / m_nExpectedBytes);
-        ShowDownloadProgress(std::clamp(nPercent, 0, 100));
+        ShowDownloadProgress(TransferPercent(m_nReceivedBytes, m_nExpectedBytes));
         return;
     }
     if (m_nState == s_nLastStateShown)

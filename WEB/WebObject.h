@@ -13,6 +13,7 @@
 #include <memory>
 
 class CDC;
+class CFile;
 class CPageElement;
 class CTransferDlg;
 class CWebCache;
@@ -52,6 +53,10 @@ public:
     }
 };
 
+// What a retrieval that outgrew "Maximum Page Size" says; %d is the bound in megabytes.
+#define PAGE_TOO_LARGE_TEXT "The page is larger than %d MB. Only its beginning was read."
+#define ITEM_TOO_LARGE_TEXT "An image of the page is larger than %d MB. Only its beginning was read."
+
 class CWebObject : public CWebSock {
 public:
     enum { KIND_HTML = 2, KIND_GIF = 4 };
@@ -78,6 +83,8 @@ public:
     enum { MAX_REDIRECTS = 5 };
     // The reply header must end within this many bytes, else the whole reply is the body.
     enum { MAX_HEADER = CHttpReplyParser::MAX_HEADER };
+    // "Maximum Page Size" when the profile names none.
+    enum { DEFAULT_PAGE_SIZE_MB = 256 };
 
     // A page.
     CWebObject(std::unique_ptr<CUrl> pUrl, BOOL bPost, const CString& strPostBody, BOOL bSaveToDisk);
@@ -102,8 +109,8 @@ public:
     void SetPlaced(BOOL bPlaced);
     BOOL IsSizePending();
     void SetState(int nState, int nIgnored = 0);
-    void AddExpected(int n);
-    void AddReceived(int n);
+    void AddExpected(LONGLONG n);
+    void AddReceived(LONGLONG n);
     // Base64 of "user:password" for the "Authorization: Basic " line.
     CString EncodeCredentials();
     static CString EncodeBase64(const CString& strText);
@@ -128,6 +135,16 @@ public:
     // to a GET sent without credentials.
     BOOL IsReplyComplete() const;
     BOOL IsCacheable() const;
+    // The reply's header announced the body's length: the body ends there, and one that ends before it
+    // is cut short.
+    BOOL HasBodyLength() const;
+    // Body bytes taken so far, in the buffer or, for a download, in its file.
+    LONGLONG GetBodyReceived() const;
+    // The reply's status is a success (2xx), or the reply had no status line.
+    BOOL IsSuccessStatus() const;
+    // The most a page or an embedded item may hold: the profile value "Maximum Page Size" in section
+    // "Settings", in megabytes (default 256). Downloads go to a file and have no bound.
+    static LONGLONG GetPageSizeLimit();
 
     // The document retrievals talk to; null: the main window's active document.
     static void SetSiteOverride(CWebObjectSite* pSite);
@@ -169,6 +186,24 @@ protected:
     // A "file" URL (WebLocalFile.cpp).
     void ReadLocalFile();
 
+    // Takes body bytes once the header is complete: cut at the announced length, bounded for what is
+    // shown, written to the file of a download.
+    void TakeBody(const char* pData, int nLength);
+    // Ends the reply here, as the server's close would: nothing more is read.
+    void EndReply();
+    // A page or item that outgrew the bound: what arrived is kept, nothing more is read, and the user is told.
+    void EndTooLarge();
+
+    // The download's file (Download.cpp): a temporary file near the download folder that takes the body
+    // as it arrives and becomes the chosen file at the end.
+    void StartDownloadFile();
+    BOOL WriteDownloadData(const char* pData, int nLength);
+    // Moves the finished file to strPath; FALSE when it cannot be written there.
+    BOOL FinishDownloadFile(const CString& strPath);
+    void DiscardDownloadFile();
+    // A download that did not end as the file it asked for: the message, the failure's sound.
+    void ReportFailedDownload(const CString& strText);
+
     // The progress (WebObject.cpp).
     void SetTransferStatus();
     void ShowDownloadProgress(int nPercent);
@@ -187,13 +222,13 @@ public:
     int m_nCapacity = 0;
     int m_nBodyOffset = 0;
     int m_nUsed = 0;
-    int m_nContentLength = 0;
+    LONGLONG m_nContentLength = 0;
     int m_nRequestedKind = KIND_HTML;
     int m_nTypeCode = 0;
     CString m_strContentType;
     CString m_strTypeDescription;
-    int m_nExpectedBytes = 0;
-    int m_nReceivedBytes = 0;
+    LONGLONG m_nExpectedBytes = 0;
+    LONGLONG m_nReceivedBytes = 0;
     int m_nState = 0;
     CWebObject* m_pParent = nullptr; // not owned
     int m_x = 0, m_y = 0;
@@ -225,4 +260,12 @@ public:
     size_t m_nFieldsTaken = 0;  // header lines of m_reply already acted on
     const CTransferDlg* m_pProgressShownFor = nullptr; // the dialog that m_nProgressShown went to
     int m_nProgressShown = -1;
+    BOOL m_bContentLengthSeen = FALSE;      // the header held a readable Content-Length line
+    BOOL m_bHeaderless = FALSE;             // the reply had no header: everything is body
+    BOOL m_bTooLarge = FALSE;               // the body outgrew the page size bound and was cut there
+    LONGLONG m_nPageLimit = 0;              // GetPageSizeLimit when the retrieval started
+    std::unique_ptr<CFile> m_pDownloadFile; // the download's temporary file while it is written
+    CString m_strDownloadTemp;
+    LONGLONG m_nDownloadWritten = 0;
+    BOOL m_bDownloadWriteFailed = FALSE;
 };

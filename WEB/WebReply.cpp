@@ -6,6 +6,7 @@
 #include "WEB/PageElement.h"
 #include "WEB/TransferDlg.h"
 #include "WEB/Url.h"
+#include "platform/user/MessageBox.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +18,28 @@
 namespace {
 
 const int BUFFER_STEP = 16384;
+
+// A Content-Length value: decimal digits after optional blanks, read as far as they go ("12:30" is 12),
+// in 64 bits; a value past them is the largest. FALSE without a digit or with a sign.
+bool ReadContentLength(const CString& strValue, LONGLONG& nLength) {
+    const char* p = strValue.GetString();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    nLength = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const int nDigit = *p - '0';
+        if (nLength > (LLONG_MAX - nDigit) / 10) {
+            nLength = LLONG_MAX;
+            while (*p >= '0' && *p <= '9')
+                ++p;
+            break;
+        }
+        nLength = nLength * 10 + nDigit;
+    }
+    return true;
+}
 
 std::unique_ptr<char[], CVirtualFreeDeleter> NewBuffer(int nSize) {
     return std::unique_ptr<char[], CVirtualFreeDeleter>(
@@ -49,10 +72,12 @@ BOOL CWebObject::AppendToBuffer(const char* pData, int nLength) {
 
 void CWebObject::ReserveForBody() {
     // An announced length is room enough at once: growing by doubling would hold up to twice the body,
-    // and three times while it copies. A length that cannot be had leaves the doubling to it.
-    if (m_nContentLength <= 0 || m_nBodyOffset > INT_MAX - m_nContentLength - 1)
+    // and three times while it copies. A length past what may be shown, or that cannot be had, leaves the
+    // doubling to it.
+    if (!HasBodyLength() || m_pDownloadFile || m_nContentLength <= 0 || m_nContentLength > m_nPageLimit ||
+        m_nContentLength > INT_MAX - 1 - m_nBodyOffset)
         return;
-    const int nNeeded = m_nBodyOffset + m_nContentLength + 1;
+    const int nNeeded = m_nBodyOffset + static_cast<int>(m_nContentLength) + 1;
     if (nNeeded <= m_nCapacity || m_nUsed >= nNeeded)
         return;
     auto pNew = NewBuffer(nNeeded);
@@ -73,8 +98,10 @@ void CWebObject::OnData(const char* pData, int nLength) {
     CWeakRef<CWebObject> self(this);
     if (pData && nLength > 0) {
         SetState(STATE_RECEIVING);
-        if (m_bHeaderComplete)
-            AddReceived(nLength);
+        if (m_bHeaderComplete) {
+            TakeBody(pData, nLength);
+            return;
+        }
         if (!AppendToBuffer(pData, nLength)) {
             // No room for the reply: it ends here, as a failed one.
             Close();
@@ -83,24 +110,31 @@ void CWebObject::OnData(const char* pData, int nLength) {
             OnData(nullptr, 0);
             return;
         }
-        if (!m_bHeaderComplete) {
-            m_reply.Feed(pData, nLength);
-            const int nStarts = m_nStartCount;
-            ParseResponseHeaders();
-            if (!self || m_nStartCount != nStarts)
-                return;
-            if (m_bHeaderComplete) {
-                AddReceived(m_nUsed - m_nBodyOffset);
-                ReserveForBody();
-            }
+        m_reply.Feed(pData, nLength);
+        const int nStarts = m_nStartCount;
+        ParseResponseHeaders();
+        if (!self || m_nStartCount != nStarts)
+            return;
+        if (m_bHeaderComplete) {
+            AddReceived(GetBodyReceived());
+            ReserveForBody();
         }
         if (m_pElement)
             m_pElement->OnDataArrived();
         if (!self)
             return;
-        if (m_bDownloadFinished)
+        if (m_bDownloadFinished) {
             if (CWebObjectSite* pSite = GetSite())
                 pSite->RemoveDownload(this);
+            return;
+        }
+        // The header may have come with the whole body, or with more than it announced.
+        if (m_bHeaderComplete && !m_bClosed) {
+            if (m_pElement && GetBodyReceived() > m_nPageLimit)
+                EndTooLarge();
+            else if (HasBodyLength() && GetBodyReceived() >= m_nContentLength)
+                EndReply();
+        }
         return;
     }
 
@@ -134,10 +168,102 @@ void CWebObject::OnData(const char* pData, int nLength) {
             pSite->RemoveDownload(this);
 }
 
+void CWebObject::TakeBody(const char* pData, int nLength) {
+    CWeakRef<CWebObject> self(this);
+    // Bytes past the announced length are not the body: the reply ends with the last one it announced.
+    LONGLONG nTake = nLength;
+    BOOL bLast = FALSE;
+    if (HasBodyLength()) {
+        const LONGLONG nLeft = std::max<LONGLONG>(m_nContentLength - GetBodyReceived(), 0);
+        if (nLeft <= nTake) {
+            nTake = nLeft;
+            bLast = TRUE;
+        }
+    }
+    BOOL bTooLarge = FALSE;
+    if (m_pDownloadFile || m_bDownloadWriteFailed) {
+        // A download goes to its file as it comes, whatever its size; one that cannot be written ends.
+        if (nTake > 0 && !WriteDownloadData(pData, static_cast<int>(nTake)))
+            bLast = TRUE;
+    } else if (nTake > 0) {
+        // What is shown is held in memory, up to the bound.
+        if (GetBodyReceived() + nTake > m_nPageLimit) {
+            nTake = std::max<LONGLONG>(m_nPageLimit - GetBodyReceived(), 0);
+            bTooLarge = TRUE;
+        }
+        if (nTake > 0 && !AppendToBuffer(pData, static_cast<int>(nTake))) {
+            Close();
+            m_bClosed = TRUE;
+            m_bReceiveError = TRUE;
+            OnData(nullptr, 0);
+            return;
+        }
+    }
+    AddReceived(nTake);
+    if (m_pElement)
+        m_pElement->OnDataArrived();
+    if (!self)
+        return;
+    if (m_bDownloadFinished) {
+        if (CWebObjectSite* pSite = GetSite())
+            pSite->RemoveDownload(this);
+        return;
+    }
+    if (m_bClosed)
+        return;
+    if (bTooLarge)
+        EndTooLarge();
+    else if (bLast)
+        EndReply();
+}
+
+void CWebObject::EndReply() {
+    Close();
+    m_bClosed = TRUE;
+    OnData(nullptr, 0);
+}
+
+void CWebObject::EndTooLarge() {
+    CWeakRef<CWebObject> self(this);
+    m_bTooLarge = TRUE;
+    const LONGLONG nLimit = m_nPageLimit;
+    // The element keeps what fits; it is complete as far as it goes.
+    if (m_nUsed - m_nBodyOffset > nLimit)
+        m_nUsed = m_nBodyOffset + static_cast<int>(nLimit);
+    EndReply();
+    if (!self)
+        return;
+    const int nMegabytes = static_cast<int>(nLimit / (1024 * 1024));
+    CString strText;
+    if (m_pParent) {
+        // An embedded item says so in the status bar: a page of many would otherwise be a row of boxes.
+        strText.Format(ITEM_TOO_LARGE_TEXT, nMegabytes);
+        if (CWebObjectSite* pSite = GetSite())
+            pSite->ShowTransferStatus(STATE_DISCONNECTED, strText);
+        return;
+    }
+    strText.Format(PAGE_TOO_LARGE_TEXT, nMegabytes);
+    AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL CWebObject::HasBodyLength() const {
+    return m_bHeaderComplete && !m_bHeaderless && (m_bContentLengthSeen || m_nContentLength > 0);
+}
+
+LONGLONG CWebObject::GetBodyReceived() const {
+    if (m_pDownloadFile || m_bDownloadWriteFailed || m_nDownloadWritten > 0)
+        return m_nDownloadWritten;
+    return std::max(m_nUsed - m_nBodyOffset, 0);
+}
+
+BOOL CWebObject::IsSuccessStatus() const {
+    return m_nStatusCode == 0 || (m_nStatusCode >= 200 && m_nStatusCode <= 299);
+}
+
 BOOL CWebObject::IsReplyComplete() const {
-    if (m_bReceiveError)
+    if (m_bReceiveError || m_bTooLarge)
         return FALSE;
-    return m_nContentLength <= 0 || !m_bHeaderComplete || m_nUsed - m_nBodyOffset >= m_nContentLength;
+    return !HasBodyLength() || GetBodyReceived() >= m_nContentLength;
 }
 
 BOOL CWebObject::IsCacheable() const {
@@ -169,6 +295,7 @@ void CWebObject::OnClose(int nErrorCode) {
 
 void CWebObject::TakeAsHeaderless() {
     m_bHeaderComplete = TRUE;
+    m_bHeaderless = TRUE;
     m_nBodyOffset = 0;
     m_strContentType = m_pParent ? "?????" : "text/html";
     DispatchContentType();
@@ -189,7 +316,14 @@ void CWebObject::TakeReplyFields() {
     for (; m_nFieldsTaken < fields.size(); ++m_nFieldsTaken) {
         const CHttpReplyParser::CField& field = fields[m_nFieldsTaken];
         if (field.strName.CompareNoCase("CONTENT-LENGTH") == 0) {
-            m_nContentLength = std::max(std::atoi(field.strValue), 0);
+            LONGLONG nLength = 0;
+            if (!ReadContentLength(field.strValue, nLength)) {
+                m_nContentLength = 0;
+                m_bContentLengthSeen = FALSE;
+                continue;
+            }
+            m_nContentLength = nLength;
+            m_bContentLengthSeen = TRUE;
             // A page counts the length its reply announces once, however often the line comes.
             if (!m_bContentLengthCounted) {
                 m_bContentLengthCounted = TRUE;
@@ -221,6 +355,9 @@ void CWebObject::OnReplyHeader() {
     }
     m_nBodyOffset = m_reply.GetBodyOffset();
     m_bHeaderComplete = TRUE;
+    // What came past the announced length with the header is not the body.
+    if (HasBodyLength() && GetBodyReceived() > m_nContentLength)
+        m_nUsed = m_nBodyOffset + static_cast<int>(m_nContentLength);
     DispatchContentType();
 }
 

@@ -7,11 +7,14 @@
 #include "framework/Notify/TransferNotify.h"
 #include "framework/OleBase/OleBaseDoc.h"
 #include "framework/OleBase/RegistryKey.h"
+#include "framework/OleBase/SoundEvents.h"
 #include "framework/Summary/SummaryWnd.h"
 #include "platform/commdlg/CommonDialogRecorder.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/docview/WinApp.h"
+#include "platform/kernel/CommandLine.h"
 #include "platform/kernel/Path.h"
+#include "platform/sound/Sound.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 
@@ -22,11 +25,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
+
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -484,6 +493,40 @@ TEST_F(DownloadOverHttpTest, OnlyAWholeReplyBecomesTheFile) {
     EXPECT_EQ(FilesIn(m_folder).size(), 2u);
 }
 
+// A download has no bound: it streams to its file, with or without an announced length, and memory holds
+// no more than a read of it.
+TEST_F(DownloadOverHttpTest, ADownloadLargerThanThePageBoundIsSavedWhole) {
+    const int nMegabyte = 1024 * 1024;
+    m_app.WriteProfileInt("Settings", "Maximum Page Size", 1);
+    const std::string strBody(5 * nMegabyte, 'z');
+    const std::string strHead = "HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\n";
+    const std::string replies[] = {strHead + "Content-Length: " + std::to_string(strBody.size()) +
+                                       "\r\n\r\n" + strBody,
+                                   strHead + "\r\n" + strBody};
+    int nIndex = 0;
+    for (const std::string& strReply : replies) {
+        SCOPED_TRACE(nIndex);
+        CCommonDialogRecorder dialogs;
+        CMessageBoxRecorder boxes;
+        const fs::path target = m_folder / ("big" + std::to_string(nIndex++) + ".zip");
+        dialogs.QueueOK(WindowsPath(target));
+        m_server.Queue(strReply);
+        const std::string strUrl = "http://127.0.0.1:" + std::to_string(m_server.GetPort()) + "/dl/big.zip";
+        CWebObject page(std::make_unique<CUrl>(strUrl.c_str()), FALSE, CString(), FALSE);
+        int nMostHeld = 0;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                nMostHeld = std::max(nMostHeld, page.m_nCapacity);
+                return page.m_bDownloadFinished != FALSE;
+            },
+            20000));
+        EXPECT_EQ(boxes.GetCount(), 0);
+        EXPECT_EQ(fs::file_size(target), strBody.size());
+        EXPECT_EQ(ReadAll(target), strBody);
+        EXPECT_LT(nMostHeld, nMegabyte);
+    }
+}
+
 TEST_F(DownloadOverHttpTest, AWrittenFileIsAnnouncedAndACutOneIsNot) {
     CRegistryKey general(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
     general.WriteDWORD("DisplayTransferHistory", 1);
@@ -519,6 +562,176 @@ TEST_F(DownloadOverHttpTest, AWrittenFileIsAnnouncedAndACutOneIsNot) {
     EXPECT_EQ(doc.m_pSummaryWnd->m_list.GetItemText(0, 2), "1KB");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened[0].find("got1.zip"), std::string::npos);
+    SetFileOpenerStarter(nullptr);
+}
+
+namespace {
+
+// While it lives, a process that runs as root is held to the file permissions like anyone else, so that
+// a read-only folder is read-only for the test too.
+class CNoPermissionOverride {
+public:
+    CNoPermissionOverride() {
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0;
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct data[2] = {m_saved[0], m_saved[1]};
+        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_bChanged = syscall(SYS_capset, &m_header, data) == 0;
+    }
+    ~CNoPermissionOverride() {
+        if (m_bChanged)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    CNoPermissionOverride(const CNoPermissionOverride&) = delete;
+    CNoPermissionOverride& operator=(const CNoPermissionOverride&) = delete;
+
+private:
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_bChanged = false;
+};
+
+// While it lives, no file of this process may grow past nBytes: a disk that fills up on the way.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t nBytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = nBytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~CFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    sighandler_t m_oldHandler;
+};
+
+} // namespace
+
+// A download that does not end as the file it asked for: the message says why, "Transfer Failed" sounds,
+// the transfer history lists nothing, nothing is opened, and the file of that name keeps what it held.
+TEST_F(DownloadOverHttpTest, AFailedDownloadIsNeitherAnnouncedNorSavedNorOpened) {
+    CRegistryKey general(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
+    general.WriteDWORD("DisplayTransferHistory", 1);
+    general.WriteDWORD("AutoLaunchDownload", 1);
+    general.WriteDWORD("NotifyPlaySound", 1);
+    const fs::path done = m_env.Root() / "done.wav", failed = m_env.Root() / "failed.wav";
+    std::ofstream(done) << "RIFF";
+    std::ofstream(failed) << "RIFF";
+    RegisterSoundEvent("DownloadComplete", "Download Complete", WindowsPath(done));
+    RegisterSoundEvent("TransferFailed", "Transfer Failed", WindowsPath(failed));
+    std::vector<std::string> sounds, opened;
+    AfxSetSoundProcessStarter([&](LPCSTR lpsz, DWORD* pdw) {
+        sounds.push_back(AfxSplitCommandLine(lpsz).back());
+        *pdw = 0;
+        return TRUE;
+    });
+    SetFileOpenerStarter([&](LPCSTR lpsz) {
+        opened.push_back(lpsz);
+        return TRUE;
+    });
+    COleBaseDoc doc;
+    CTestMainFrame main(m_app, doc);
+
+    const std::string strZip = "HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\n";
+    auto StatusText = [](int nCode, const char* pszReason) {
+        CString str;
+        str.Format(DOWNLOAD_STATUS_TEXT, nCode, pszReason);
+        return std::string(str.GetString());
+    };
+    const fs::path readOnly = m_env.Root() / "readonly";
+    fs::create_directories(readOnly);
+    enum Prompt { NONE, ASKED, UNASKED }; // UNASKED: "Confirm Filename" is off, the URL names the file
+    struct {
+        const char* pszName;
+        std::string strReply;
+        fs::path target; // where the user saves it
+        Prompt nPrompt;
+        bool bSaveLink;        // the view's save-link command started it
+        std::string strText;   // the message box
+        rlim_t nFileSizeLimit; // a disk that fills up: no file may grow past this
+    } cases[] = {
+        {"a read-only folder", strZip + "Content-Length: 4\r\n\r\nPK34", readOnly / "old.zip", ASKED, false,
+         DOWNLOAD_WRITE_FAILED_TEXT, 0},
+        {"a name too long", strZip + "Content-Length: 4\r\n\r\nPK34",
+         m_folder / (std::string(300, 'n') + ".zip"), UNASKED, false, DOWNLOAD_WRITE_FAILED_TEXT, 0},
+        {"a disk that fills up", strZip + "Content-Length: 3000000\r\n\r\n" + std::string(3000000, 'z'),
+         m_folder / "old.zip", ASKED, false, DOWNLOAD_WRITE_FAILED_TEXT, 1000000},
+        {"cut short", strZip + "Content-Length: 1000\r\n\r\nshort", m_folder / "old.zip", ASKED, false,
+         DOWNLOAD_TRUNCATED_TEXT, 0},
+        {"2^31 announced, a few sent", strZip + "Content-Length: 2147483648\r\n\r\nshort",
+         m_folder / "old.zip", ASKED, false, DOWNLOAD_TRUNCATED_TEXT, 0},
+        {"a 404 of a zip", "HTTP/1.0 404 Not Found\r\nContent-Type: application/zip\r\n\r\nnone",
+         m_folder / "old.zip", NONE, false, StatusText(404, "Not Found"), 0},
+        {"a 500 page saved by Save Link",
+         "HTTP/1.0 500 Internal Server Error\r\nContent-Type: text/html\r\n\r\n<h1>oops</h1>",
+         m_folder / "old.zip", NONE, true, StatusText(500, "Internal Server Error"), 0},
+        {"a redirect not followed",
+         "HTTP/1.0 302 Found\r\nLocation: http://h:99999/\r\nContent-Type: "
+         "application/octet-stream\r\n\r\nmoved",
+         m_folder / "old.zip", NONE, false, StatusText(302, "Found"), 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        sounds.clear();
+        for (const fs::path& old : {readOnly / "old.zip", m_folder / "old.zip"})
+            std::ofstream(old) << "old contents";
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+        CCommonDialogRecorder dialogs;
+        CMessageBoxRecorder boxes;
+        dialogs.QueueOK(WindowsPath(c.target));
+        m_app.WriteProfileInt("Settings", "Confirm Filename", c.nPrompt == UNASKED ? 0 : 1);
+        m_server.Queue(c.strReply);
+        const std::string strUrl = "http://127.0.0.1:" + std::to_string(m_server.GetPort()) + "/dl/" +
+                                   (c.nPrompt == UNASKED ? c.target.filename().string() : "old.zip");
+        {
+            CNoPermissionOverride noOverride;
+            std::unique_ptr<CFileSizeLimit> pLimit;
+            if (c.nFileSizeLimit)
+                pLimit = std::make_unique<CFileSizeLimit>(c.nFileSizeLimit);
+            CWebObject page(std::make_unique<CUrl>(strUrl.c_str()), FALSE, CString(), c.bSaveLink);
+            ASSERT_TRUE(PumpUntil([&] { return page.m_bDownloadFinished != FALSE; }, 10000));
+        }
+        fs::permissions(readOnly, fs::perms::owner_all);
+        EXPECT_EQ(dialogs.GetCount(), c.nPrompt == ASKED ? 1 : 0);
+        ASSERT_EQ(boxes.GetCount(), 1);
+        EXPECT_EQ(std::string(boxes.GetLast().strText.GetString()), c.strText);
+        EXPECT_EQ(sounds, std::vector<std::string>{failed.string()});
+        EXPECT_TRUE(!doc.m_pSummaryWnd || doc.m_pSummaryWnd->m_list.GetItemCount() == 0);
+        EXPECT_TRUE(opened.empty());
+        EXPECT_EQ(ReadAll(readOnly / "old.zip"), "old contents");
+        EXPECT_EQ(ReadAll(m_folder / "old.zip"), "old contents");
+        // No temporary file stays behind.
+        EXPECT_EQ(FilesIn(m_folder).size(), 1u);
+        EXPECT_EQ(FilesIn(readOnly).size(), 1u);
+    }
+
+    // The same download written whole is announced with its own sound, listed and opened.
+    m_app.WriteProfileInt("Settings", "Confirm Filename", 1);
+    CCommonDialogRecorder dialogs;
+    CMessageBoxRecorder boxes;
+    sounds.clear();
+    dialogs.QueueOK(WindowsPath(m_folder / "old.zip"));
+    m_server.Queue(strZip + "Content-Length: 4\r\n\r\nPK34");
+    const std::string strUrl = "http://127.0.0.1:" + std::to_string(m_server.GetPort()) + "/dl/old.zip";
+    CWebObject page(std::make_unique<CUrl>(strUrl.c_str()), FALSE, CString(), FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return page.m_bDownloadFinished != FALSE; }, 10000));
+    EXPECT_EQ(boxes.GetCount(), 0);
+    EXPECT_EQ(ReadAll(m_folder / "old.zip"), "PK34");
+    EXPECT_EQ(sounds, std::vector<std::string>{done.string()});
+    ASSERT_NE(doc.m_pSummaryWnd, nullptr);
+    EXPECT_EQ(doc.m_pSummaryWnd->m_list.GetItemCount(), 1);
+    EXPECT_EQ(opened.size(), 1u);
+    AfxSetSoundProcessStarter(nullptr);
     SetFileOpenerStarter(nullptr);
 }
 

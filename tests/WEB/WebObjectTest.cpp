@@ -330,6 +330,105 @@ TEST_F(WebObjectTest, ReplyCutOffMidBodyIsNotComplete) {
     EXPECT_EQ(obj->m_nState, CWebObject::STATE_DISCONNECTED);
 }
 
+// The announced length, read in 64 bits, decides where the body ends: a shorter body is cut short, a longer
+// one is cut at the length, and without a length the body ends when the server closes.
+TEST_F(WebObjectTest, TheContentLengthDecidesWhereTheBodyEnds) {
+    const std::string strHead = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n";
+    struct {
+        const char* pszName;
+        std::string strReply;
+        bool bStall; // the server keeps the connection open after the reply
+        long long nLength;
+        std::string strBody;
+        bool bWhole;
+    } cases[] = {
+        {"as long as announced", strHead + "Content-Length: 5\r\n\r\nhello", false, 5, "hello", true},
+        {"2^31 announced, ten sent", strHead + "Content-Length: 2147483648\r\n\r\n0123456789", false,
+         2147483648LL, "0123456789", false},
+        {"2^32 + 3 announced, three sent", strHead + "Content-Length: 4294967299\r\n\r\nabc", false,
+         4294967299LL, "abc", false},
+        {"past 64 bits", strHead + "Content-Length: 99999999999999999999999\r\n\r\nabc", false,
+         9223372036854775807LL, "abc", false},
+        {"longer than announced", strHead + "Content-Length: 4\r\n\r\n0123456789", false, 4, "0123", true},
+        // The announced end is the end, even when the server does not close.
+        {"announced end, open connection", strHead + "Content-Length: 4\r\n\r\nabcdEXTRA", true, 4, "abcd",
+         true},
+        {"zero announced", strHead + "Content-Length: 0\r\n\r\nnot body", false, 0, "", true},
+        {"none announced", strHead + "\r\n" + std::string(5000, 'n'), false, 0, std::string(5000, 'n'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_server.Queue(CScriptedServer::Reply{c.strReply, false, c.bStall});
+        auto obj = Get(Url("/len"));
+        ASSERT_TRUE(WaitForEnd(*obj));
+        EXPECT_EQ(obj->m_nContentLength, c.nLength);
+        EXPECT_EQ(Body(*obj), c.strBody);
+        EXPECT_EQ(obj->IsReplyComplete(), c.bWhole);
+        EXPECT_EQ(obj->m_nState, CWebObject::STATE_DISCONNECTED);
+    }
+}
+
+// What is shown is held in memory up to "Maximum Page Size": a page or an item past it ends there, keeps
+// what fits, and says so, however the server goes on.
+TEST_F(WebObjectTest, APageOrItemLargerThanTheBoundEndsThere) {
+    const int nMegabyte = 1024 * 1024;
+    m_app.WriteProfileInt("Settings", "Maximum Page Size", 1);
+    const std::string strHead = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n";
+    const std::string strGif = "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n";
+    const std::string strHuge(8 * nMegabyte, 'b');
+    CString strPageText, strItemText;
+    strPageText.Format(PAGE_TOO_LARGE_TEXT, 1);
+    strItemText.Format(ITEM_TOO_LARGE_TEXT, 1);
+    struct {
+        const char* pszName;
+        std::string strReply;
+        bool bItem;
+        long long nKept;
+        bool bTooLarge;
+    } cases[] = {
+        {"no length, no end", strHead + "\r\n" + strHuge, false, nMegabyte, true},
+        {"an announced length past the bound", strHead + "Content-Length: 8388608\r\n\r\n" + strHuge, false,
+         nMegabyte, true},
+        {"a header without end", strHead + "X-Filler: " + strHuge, false, nMegabyte, true},
+        {"just within the bound", strHead + "\r\n" + std::string(nMegabyte, 'b'), false, nMegabyte, false},
+        {"an item without end", strGif + "\r\n" + strHuge, true, nMegabyte, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CMessageBoxRecorder boxes;
+        m_site.m_texts.clear();
+        std::unique_ptr<CWebObject> page, item;
+        if (c.bItem) {
+            m_server.Queue(OK_PAGE);
+            page = Get(Url("/page.html"));
+            ASSERT_TRUE(WaitForEnd(*page));
+        }
+        // The server keeps the connection open: only the bound ends the reply.
+        m_server.Queue(CScriptedServer::Reply{c.strReply, false, c.bTooLarge});
+        if (c.bItem) {
+            item = std::make_unique<CWebObject>(std::make_unique<CUrl>(Url("/big.gif").c_str()),
+                                                CWebObject::KIND_GIF, page.get(), 0, 0, FALSE);
+        } else {
+            page = Get(Url("/big.html"));
+        }
+        CWebObject& obj = c.bItem ? *item : *page;
+        ASSERT_TRUE(WaitForEnd(obj, 20000));
+        EXPECT_EQ(obj.GetBodyLength(), c.nKept);
+        EXPECT_EQ(obj.m_nState, CWebObject::STATE_DISCONNECTED);
+        EXPECT_EQ(obj.IsReplyComplete(), !c.bTooLarge);
+        // A page says so in a message box; an item of a page in the status bar.
+        EXPECT_EQ(boxes.GetCount(), c.bTooLarge && !c.bItem ? 1 : 0);
+        if (boxes.GetCount() == 1) {
+            EXPECT_EQ(std::string(boxes.GetLast().strText.GetString()), strPageText.GetString());
+        }
+        const bool bItemTold = std::find(m_site.m_texts.begin(), m_site.m_texts.end(),
+                                         std::string(strItemText.GetString())) != m_site.m_texts.end();
+        EXPECT_EQ(bItemTold, c.bTooLarge && c.bItem);
+        // The buffer holds what is kept and a step more, never the whole stream.
+        EXPECT_LE(obj.m_nCapacity, 2 * nMegabyte);
+    }
+}
+
 TEST_F(WebObjectTest, StopEndsAServerThatNeverAnswers) {
     m_server.Queue(CScriptedServer::Reply{"", false, true});
     auto obj = Get(Url("/never"));
