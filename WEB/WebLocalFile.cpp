@@ -4,10 +4,18 @@
 #include "WEB/PageElement.h"
 #include "WEB/Url.h"
 #include "platform/classlib/File.h"
+#include "platform/kernel/FileSystem.h"
 #include "platform/user/MessageBox.h"
 
 #include <cctype>
 #include <cstring>
+#include <vector>
+
+namespace {
+
+const int LOCAL_READ_STEP = 65536;
+
+} // namespace
 
 void CWebObject::ReadLocalFile() {
     CString strPath = m_pUrl->GetPath() ? m_pUrl->GetPath() : "";
@@ -23,8 +31,12 @@ void CWebObject::ReadLocalFile() {
         strName = strPath;
     }
 
+    // Only a plain file is read: a pipe's open or a device's read would hold the window for good.
+    const DWORD dwAttributes = strName.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(strName);
+    const BOOL bPlainFile = dwAttributes != INVALID_FILE_ATTRIBUTES &&
+                            (dwAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
     CFile file;
-    const BOOL bOpened = !strName.IsEmpty() && file.Open(strName, CFile::modeRead | CFile::typeBinary);
+    const BOOL bOpened = bPlainFile && file.Open(strName, CFile::modeRead | CFile::typeBinary);
     if (!bOpened && !m_pParent) {
         CString strText;
         strText.Format("Unable to Open File \"%s\"", strName.GetString());
@@ -46,13 +58,14 @@ void CWebObject::ReadLocalFile() {
     if (!self)
         return;
     if (bOpened) {
-        char block[1024];
+        std::vector<char> block(LOCAL_READ_STEP);
         try {
-            for (;;) {
-                UINT n = file.Read(block, sizeof(block));
+            // A page past "Maximum Page Size" ends the reply: the rest of the file is not read.
+            while (!m_bClosed) {
+                UINT n = file.Read(block.data(), static_cast<UINT>(block.size()));
                 if (n == 0)
                     break;
-                OnData(block, static_cast<int>(n));
+                OnData(block.data(), static_cast<int>(n));
                 if (!self)
                     return;
             }
@@ -67,8 +80,10 @@ void CWebObject::ReadLocalFile() {
         OnData(nullptr, 0);
         return;
     }
-    if (m_pElement)
+    if (m_pElement && !m_bEndSignalled)
         m_pElement->OnDataComplete();
+    if (!self)
+        return;
     if (bOpened && !m_pParent && !m_bEraseFlag)
         SetPlaced(TRUE);
     if (m_nStartCount > 1)

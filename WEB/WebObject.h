@@ -55,6 +55,8 @@ public:
 
 // What a retrieval that outgrew "Maximum Page Size" says; %d is the bound in megabytes.
 #define PAGE_TOO_LARGE_TEXT "The page is larger than %d MB. Only its beginning was read."
+// The status text of a redirect to another scheme; %s is the scheme it named.
+#define REDIRECT_REFUSED_TEXT "A redirect to a \"%s\" URL was not followed."
 #define ITEM_TOO_LARGE_TEXT "An image of the page is larger than %d MB. Only its beginning was read."
 
 class CWebObject : public CWebSock {
@@ -189,6 +191,8 @@ protected:
     // Takes body bytes once the header is complete: cut at the announced length, bounded for what is
     // shown, written to the file of a download.
     void TakeBody(const char* pData, int nLength);
+    // A Location that leads to another scheme: the retrieval ends with a status text.
+    void RefuseRedirect(const CUrl& url);
     // Ends the reply here, as the server's close would: nothing more is read.
     void EndReply();
     // A page or item that outgrew the bound: what arrived is kept, nothing more is read, and the user is told.

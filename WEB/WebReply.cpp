@@ -41,6 +41,13 @@ bool ReadContentLength(const CString& strValue, LONGLONG& nLength) {
     return true;
 }
 
+// Both URLs name one scheme: a redirect stays within the protocol it came by.
+bool IsSameScheme(const CUrl& from, const CUrl& to) {
+    const char* pszFrom = from.GetScheme();
+    const char* pszTo = to.GetScheme();
+    return pszFrom && pszTo && CString(pszFrom).CompareNoCase(pszTo) == 0;
+}
+
 std::unique_ptr<char[], CVirtualFreeDeleter> NewBuffer(int nSize) {
     return std::unique_ptr<char[], CVirtualFreeDeleter>(
         static_cast<char*>(VirtualAlloc(nullptr, static_cast<SIZE_T>(nSize), MEM_COMMIT, PAGE_READWRITE)));
@@ -346,6 +353,10 @@ void CWebObject::OnReplyHeader() {
     if (!m_strLocation.IsEmpty()) {
         // Resolved against the URL that was asked for, so "/next.html" stays on its host.
         auto pNew = std::make_unique<CUrl>(m_pUrl.get(), m_strLocation);
+        if (pNew->IsValid() && !IsSameScheme(*m_pUrl, *pNew)) {
+            RefuseRedirect(*pNew);
+            return;
+        }
         if (pNew->IsValid() && m_nRedirects < MAX_REDIRECTS) {
             ++m_nRedirects;
             Restart(std::move(pNew));
@@ -359,6 +370,29 @@ void CWebObject::OnReplyHeader() {
     if (HasBodyLength() && GetBodyReceived() > m_nContentLength)
         m_nUsed = m_nBodyOffset + static_cast<int>(m_nContentLength);
     DispatchContentType();
+}
+
+void CWebObject::RefuseRedirect(const CUrl& url) {
+    // A server may not send the browser to a local file or another protocol: the reply ends here and
+    // nothing of it is shown.
+    CWeakRef<CWebObject> self(this);
+    Close();
+    m_bClosed = TRUE;
+    m_bEnded = TRUE;
+    m_strLocation.Empty();
+    FreeBuffer();
+    SetState(STATE_DISCONNECTED);
+    CString strText;
+    strText.Format(REDIRECT_REFUSED_TEXT, url.GetScheme() ? url.GetScheme() : "");
+    if (CWebObjectSite* pSite = GetSite())
+        pSite->ShowTransferStatus(STATE_DISCONNECTED, strText);
+    if (m_pParent) {
+        m_bHeaderComplete = TRUE;
+        m_strContentType = "?????";
+        DispatchContentType();
+    } else if (CWebObjectSite* pSite = GetSite()) {
+        pSite->CancelPending(); // may delete this object
+    }
 }
 
 BOOL CWebObject::AskForAuthorization() {

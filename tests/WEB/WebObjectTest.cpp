@@ -11,12 +11,17 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
+
+namespace fs = std::filesystem;
 
 // The document side, recorded.
 class CTestSite : public CWebObjectSite {
@@ -473,6 +478,90 @@ TEST_F(WebObjectTest, LocalFilesAreReadWhole) {
     ASSERT_EQ(boxes.GetCount(), 1);
     EXPECT_EQ(boxes.GetLast().strText.Find("Unable to Open File \""), 0);
     EXPECT_EQ(m_site.m_nCancelled, 1);
+}
+
+// A server may send the browser on only within its own protocol: a Location that names a local file or
+// another scheme ends the retrieval with a status text, reads nothing and tells the page nothing.
+TEST_F(WebObjectTest, ARedirectToAnotherSchemeIsNotFollowed) {
+    const std::string strSecret = (m_env.Root() / "secret.txt").string();
+    std::ofstream(strSecret) << "local secret";
+    struct {
+        const char* pszLocation;
+        const char* pszScheme;
+    } cases[] = {
+        {"file://", "file"}, // followed by the secret's path
+        {"file:///dev/zero", "file"},
+        {"file:///no/such/file", "file"},
+        {"FILE:///etc/passwd", "file"},
+        {"ftp://127.0.0.1/pub/file", "ftp"},
+        {"gopher://127.0.0.1/1/", "gopher"},
+    };
+    for (const auto& c : cases) {
+        std::string strLocation = c.pszLocation;
+        if (strLocation == "file://")
+            strLocation += strSecret;
+        SCOPED_TRACE(strLocation);
+        CMessageBoxRecorder boxes;
+        m_site.m_texts.clear();
+        const int nCancelled = m_site.m_nCancelled;
+        const size_t nRequests = m_server.GetRequests().size();
+        m_server.Queue("HTTP/1.0 302 Found\r\nLocation: " + strLocation +
+                       "\r\nContent-Type: text/html\r\n\r\nmoved");
+        auto obj = Get(Url("/moved"));
+        ASSERT_TRUE(PumpUntil([&] { return m_site.m_nCancelled > nCancelled; }, 5000));
+        EXPECT_EQ(boxes.GetCount(), 0);
+        EXPECT_EQ(obj->m_pElement, nullptr);
+        EXPECT_EQ(Body(*obj), "");
+        EXPECT_EQ(obj->m_nState, CWebObject::STATE_DISCONNECTED);
+        CString strText;
+        strText.Format(REDIRECT_REFUSED_TEXT, c.pszScheme);
+        ASSERT_FALSE(m_site.m_texts.empty());
+        EXPECT_EQ(m_site.m_texts.back(), strText.GetString());
+        EXPECT_EQ(m_server.GetRequests().size(), nRequests + 1);
+    }
+
+    // An item sent elsewhere becomes an unknown object, as one that cannot be fetched.
+    m_server.Queue(OK_PAGE);
+    auto page = Get(Url("/page.html"));
+    ASSERT_TRUE(WaitForEnd(*page));
+    m_server.Queue("HTTP/1.0 302 Found\r\nLocation: file://" + strSecret + "\r\n\r\n");
+    CWebObject item(std::make_unique<CUrl>(Url("/img.gif").c_str()), CWebObject::KIND_GIF, page.get(), 0, 0,
+                    FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return item.m_bEnded; }));
+    EXPECT_NE(item.m_pElement, nullptr);
+    EXPECT_EQ(item.m_nTypeCode, 1);
+    EXPECT_EQ(Body(item), "");
+}
+
+// Only a plain file is read as a page: a pipe, a device or a folder gets the open-failure message at once,
+// and a plain file past "Maximum Page Size" is read as far as the bound.
+TEST_F(WebObjectTest, OnlyPlainFilesAreReadAndOnlyAsFarAsTheBound) {
+    const fs::path fifo = m_env.Root() / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string names[] = {fifo.string(), "/dev/zero", "/dev/null", m_env.Root().string()};
+    int nCancelled = m_site.m_nCancelled;
+    for (const std::string& strName : names) {
+        SCOPED_TRACE(strName);
+        CMessageBoxRecorder boxes;
+        auto obj = Get("file://" + strName);
+        ASSERT_EQ(boxes.GetCount(), 1);
+        EXPECT_EQ(std::string(boxes.GetLast().strText.GetString()),
+                  "Unable to Open File \"" + strName + "\"");
+        EXPECT_EQ(m_site.m_nCancelled, ++nCancelled);
+        EXPECT_EQ(Body(*obj), "");
+    }
+
+    m_app.WriteProfileInt("Settings", "Maximum Page Size", 1);
+    const fs::path big = m_env.Root() / "big.html";
+    std::ofstream(big) << std::string(3 * 1024 * 1024, 'f');
+    CMessageBoxRecorder boxes;
+    auto obj = Get("file://" + big.string());
+    EXPECT_EQ(obj->GetBodyLength(), 1024 * 1024);
+    ASSERT_EQ(boxes.GetCount(), 1);
+    CString strText;
+    strText.Format(PAGE_TOO_LARGE_TEXT, 1);
+    EXPECT_EQ(std::string(boxes.GetLast().strText.GetString()), strText.GetString());
+    EXPECT_EQ(obj->m_nState, CWebObject::STATE_DISCONNECTED);
 }
 
 TEST_F(WebObjectTest, LocalFileNamesWithDrives) {
