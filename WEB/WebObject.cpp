@@ -54,6 +54,7 @@ CWebObject::CWebObject(std::unique_ptr<CUrl> pUrl, int nKind, CWebObject* pParen
 }
 
 CWebObject::~CWebObject() {
+    DisarmTimeout();
     Reset();
 }
 
@@ -91,6 +92,7 @@ void CWebObject::StartRetrieval(std::unique_ptr<CUrl> pUrl, int nKind) {
     m_nPlaceholderWidth = m_nPlaceholderHeight = 0;
     m_bEnded = FALSE;
     DeleteTransferDlg();
+    DisarmTimeout();
     m_pElement.reset();
     m_strLocation.Empty();
     m_nAuthState = AUTH_NOT_ASKED;
@@ -165,6 +167,7 @@ void CWebObject::StartRetrieval(std::unique_ptr<CUrl> pUrl, int nKind) {
         return;
     }
     CWeakRef<CWebObject> self(this);
+    ArmTimeout();
     BOOL bConnected = m_bProxyEnabled ? Connect(m_strProxyServer, static_cast<UINT>(m_nProxyPort))
                                       : Connect(m_pUrl->GetHost(), static_cast<UINT>(m_pUrl->GetPort()));
     if (!self)
@@ -174,6 +177,7 @@ void CWebObject::StartRetrieval(std::unique_ptr<CUrl> pUrl, int nKind) {
 }
 
 void CWebObject::Stop() {
+    DisarmTimeout();
     Close();
     m_bClosed = TRUE;
     if (m_pElement)
@@ -182,6 +186,7 @@ void CWebObject::Stop() {
 }
 
 void CWebObject::EndRetrieval() {
+    DisarmTimeout();
     Close();
     m_bClosed = TRUE;
     m_bEnded = TRUE;

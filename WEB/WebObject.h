@@ -55,6 +55,8 @@ public:
 
 // What a retrieval that outgrew "Maximum Page Size" says; %d is the bound in megabytes.
 #define PAGE_TOO_LARGE_TEXT "The page is larger than %d MB. Only its beginning was read."
+// The status text of a retrieval that timed out: the sockets' own text for a connect that timed out.
+#define NETWORK_TIMEOUT_TEXT "The attempt to connect was timed out without establishing a connection."
 // The status text of a redirect to another scheme; %s is the scheme it named.
 #define REDIRECT_REFUSED_TEXT "A redirect to a \"%s\" URL was not followed."
 #define ITEM_TOO_LARGE_TEXT "An image of the page is larger than %d MB. Only its beginning was read."
@@ -87,6 +89,8 @@ public:
     enum { MAX_HEADER = CHttpReplyParser::MAX_HEADER };
     // "Maximum Page Size" when the profile names none.
     enum { DEFAULT_PAGE_SIZE_MB = 256 };
+    // "Network Timeout" in seconds when the profile names none.
+    enum { DEFAULT_NETWORK_TIMEOUT = 60 };
 
     // A page.
     CWebObject(std::unique_ptr<CUrl> pUrl, BOOL bPost, const CString& strPostBody, BOOL bSaveToDisk);
@@ -147,6 +151,11 @@ public:
     // The most a page or an embedded item may hold: the profile value "Maximum Page Size" in section
     // "Settings", in megabytes (default 256). Downloads go to a file and have no bound.
     static LONGLONG GetPageSizeLimit();
+    // How long a connect or a silent server is waited for: the profile value "Network Timeout" in section
+    // "Settings", in seconds (default 60), in milliseconds.
+    static DWORD GetNetworkTimeout();
+    // The time-out fired (WebTimeout.cpp): the retrieval ends as a connect that timed out.
+    void OnTimeout();
 
     // The document retrievals talk to; null: the main window's active document.
     static void SetSiteOverride(CWebObjectSite* pSite);
@@ -191,6 +200,9 @@ protected:
     // Takes body bytes once the header is complete: cut at the announced length, bounded for what is
     // shown, written to the file of a download.
     void TakeBody(const char* pData, int nLength);
+    // The time-out starts anew at each call; DisarmTimeout ends it.
+    void ArmTimeout();
+    void DisarmTimeout();
     // A Location that leads to another scheme: the retrieval ends with a status text.
     void RefuseRedirect(const CUrl& url);
     // Ends the reply here, as the server's close would: nothing more is read.
@@ -272,4 +284,5 @@ public:
     CString m_strDownloadTemp;
     LONGLONG m_nDownloadWritten = 0;
     BOOL m_bDownloadWriteFailed = FALSE;
+    UINT_PTR m_nTimeoutTimer = 0; // the thread timer of the time-out, 0 while none is armed
 };

@@ -104,6 +104,8 @@ void CWebObject::FreeBuffer() {
 void CWebObject::OnData(const char* pData, int nLength) {
     CWeakRef<CWebObject> self(this);
     if (pData && nLength > 0) {
+        if (m_nTimeoutTimer)
+            ArmTimeout();
         SetState(STATE_RECEIVING);
         if (m_bHeaderComplete) {
             TakeBody(pData, nLength);
@@ -153,6 +155,7 @@ void CWebObject::OnData(const char* pData, int nLength) {
         return;
     }
     m_bEndSignalled = TRUE;
+    DisarmTimeout();
     if (m_pElement) {
         StoreInCache();
         m_pElement->OnDataComplete();

@@ -449,6 +449,63 @@ TEST_F(WebObjectTest, StopEndsAServerThatNeverAnswers) {
     EXPECT_FALSE(obj->m_bEndSignalled);
 }
 
+// A server that stops sending for "Network Timeout" seconds ends the retrieval with the sockets' time-out
+// text: before the header as a failed connect, after it with what had arrived, as a cut reply.
+TEST_F(WebObjectTest, AServerThatFallsSilentTimesOut) {
+    m_app.WriteProfileInt("Settings", "Network Timeout", 1);
+    const std::string strPartial =
+        "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100\r\n\r\npart";
+    struct {
+        const char* pszName;
+        std::string strBytes; // sent, then nothing more on an open connection
+        bool bItem;
+        bool bCancelled; // a page that showed nothing is dropped
+        std::string strBody;
+    } cases[] = {
+        {"nothing at all", "", false, true, ""},
+        {"half a header", "HTTP/1.0 200 OK\r\nContent-Type: te", false, true, ""},
+        {"part of the body", strPartial, false, false, "part"},
+        {"an item that sends nothing", "", true, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CMessageBoxRecorder boxes;
+        std::unique_ptr<CWebObject> page, item;
+        if (c.bItem) {
+            m_server.Queue(OK_PAGE);
+            page = Get(Url("/page.html"));
+            ASSERT_TRUE(WaitForEnd(*page));
+        }
+        m_site.m_texts.clear();
+        const int nCancelled = m_site.m_nCancelled;
+        m_server.Queue(CScriptedServer::Reply{c.strBytes, false, true});
+        if (c.bItem)
+            item = std::make_unique<CWebObject>(std::make_unique<CUrl>(Url("/img.gif").c_str()),
+                                                CWebObject::KIND_GIF, page.get(), 0, 0, FALSE);
+        else
+            page = Get(Url("/silent"));
+        CWebObject& obj = c.bItem ? *item : *page;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return std::find(m_site.m_texts.begin(), m_site.m_texts.end(), NETWORK_TIMEOUT_TEXT) !=
+                       m_site.m_texts.end();
+            },
+            10000));
+        EXPECT_EQ(obj.m_nConnectError, WSAETIMEDOUT);
+        EXPECT_EQ(m_site.m_nCancelled, nCancelled + (c.bCancelled ? 1 : 0));
+        EXPECT_EQ(m_site.m_texts.back(), NETWORK_TIMEOUT_TEXT);
+        EXPECT_EQ(boxes.GetCount(), 0);
+        if (c.bItem) {
+            EXPECT_NE(obj.m_pElement, nullptr);
+            EXPECT_EQ(obj.m_nTypeCode, 1);
+        } else if (!c.bCancelled) {
+            EXPECT_NE(obj.m_pElement, nullptr);
+            EXPECT_EQ(Body(obj), c.strBody);
+            EXPECT_FALSE(obj.IsReplyComplete());
+        }
+    }
+}
+
 TEST_F(WebObjectTest, StopFlagFetchesNothing) {
     m_site.m_bStopped = TRUE;
     auto obj = Get(Url("/x"));
