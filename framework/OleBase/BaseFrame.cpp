@@ -100,6 +100,9 @@ void CBaseFrame::OnClose() {
 
 void CBaseFrame::OnDestroy() {
     CFrameWnd::OnDestroy();
+    // The bars go with this frame: what still ends after it (a document's retrievals) finds none.
+    if (COleBaseApp* pApp = BaseApp(); pApp && pApp->GetToolBarArray() == &m_toolBars)
+        pApp->SetFrameBars(nullptr, nullptr, nullptr, nullptr);
     m_toolBars.Destroy();
     if (m_bSwissCheese)
         KillTimer(SWISSCHEESE_TIMER);

@@ -55,7 +55,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_display.Started()) << m_display.GetError();
         ASSERT_TRUE(m_server.Start());
-        setenv("ORVANTA_MSGBOX_LOG", BoxLog().c_str(), 1);
+        // Without the log, message boxes show as a person sees them.
+        if (m_bLogBoxes)
+            setenv("ORVANTA_MSGBOX_LOG", BoxLog().c_str(), 1);
+        else
+            unsetenv("ORVANTA_MSGBOX_LOG");
         m_pWeb = std::make_unique<CChildProcess>(g_webProgram);
         ASSERT_TRUE(m_pWeb->Started());
         m_nMain = CXdotool::WaitForWindow(" - web$");
@@ -93,6 +97,7 @@ protected:
         return lines;
     }
 
+    bool m_bLogBoxes = true;
     CXvfbDisplay m_display;
     CScriptedServer m_server;
     std::unique_ptr<CChildProcess> m_pWeb;
@@ -205,6 +210,63 @@ TEST_F(WebByHandTest, EditAndPageMenusOpenWithTheirLetters) {
     }
     EXPECT_EQ(ReadWholeFile(BoxLog()), "");
 }
+
+struct SilentCase {
+    const char* pszName;
+    std::vector<std::string> keys; // pressed while the browser waits for the server
+};
+
+void PrintTo(const SilentCase& c, std::ostream* pOut) {
+    *pOut << c.pszName;
+}
+
+class WebSilentServerTest : public WebByHandTest, public ::testing::WithParamInterface<SilentCase> {};
+
+// A server that accepts and never answers: Stop by its key or from the Page menu ends the retrieval at
+// once.
+TEST_P(WebSilentServerTest, TheUserEndsTheWait) {
+    const SilentCase& c = GetParam();
+    m_server.Queue(CScriptedServer::Reply{"", false, true});
+    TypeUrl(Url("/never"), {"Return"});
+    ASSERT_TRUE(m_server.WaitForRequests(1, 30000)) << "the browser did not ask";
+    // The keyboard goes back from the URL box to the page, as a person's click takes it.
+    ASSERT_TRUE(CXdotool::Click(m_main.x + m_main.cx / 2, m_main.y + m_main.cy * 2 / 3));
+    ASSERT_TRUE(CXdotool::Keys(c.keys));
+    EXPECT_TRUE(m_server.WaitForClosedStalls(1, 10000)) << "the retrieval went on";
+    // The browser goes on as before.
+    ASSERT_NO_FATAL_FAILURE(Visit("/a.html"));
+    EXPECT_EQ(ReadWholeFile(BoxLog()), "");
+}
+
+class WebExitWhileWaitingTest : public WebByHandTest {
+protected:
+    WebExitWhileWaitingTest() { m_bLogBoxes = false; }
+};
+
+// File > Exit while a server never answers: an entered URL is the user's change to the document, so the
+// save prompt comes; "No" ends the program at once, the retrieval with it.
+TEST_F(WebExitWhileWaitingTest, ExitEndsTheProgramWhileTheServerIsSilent) {
+    m_server.Queue(CScriptedServer::Reply{"", false, true});
+    TypeUrl(Url("/never"), {"Return"});
+    ASSERT_TRUE(m_server.WaitForRequests(1, 30000)) << "the browser did not ask";
+    ASSERT_TRUE(CXdotool::Click(m_main.x + m_main.cx / 2, m_main.y + m_main.cy * 2 / 3));
+    ASSERT_TRUE(CXdotool::Keys({"alt+f", "x"}));
+    const unsigned long nBox = CXdotool::WaitForWindow("^web$", CXdotool::By::name, m_nMain);
+    ASSERT_NE(nBox, 0u) << "no save prompt";
+    ASSERT_TRUE(CXdotool::WaitForFocus(nBox));
+    ASSERT_TRUE(CXdotool::Keys({"alt+n"}));
+    int nStatus = 0;
+    ASSERT_TRUE(m_pWeb->WaitForExit(std::chrono::seconds(10), nStatus)) << "the browser did not end";
+    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+    EXPECT_TRUE(m_server.WaitForClosedStalls(1, 10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WebSilentServerTest,
+                         ::testing::Values(SilentCase{"StopByEscape", {"Escape"}},
+                                           SilentCase{"StopFromThePageMenu", {"alt+p", "s"}}),
+                         [](const ::testing::TestParamInfo<SilentCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
 
 struct UrlCase {
     const char* pszName;

@@ -109,6 +109,7 @@ void CScriptedServer::Serve(int fd) {
         }
     }
     if (bHave && reply.bStall) {
+        std::lock_guard<std::mutex> lock(m_lock);
         m_stalled.push_back(fd); // closed with the server
         return;
     }
@@ -119,6 +120,36 @@ bool CScriptedServer::WaitForRequests(size_t n, int nTimeoutMs) {
     std::unique_lock<std::mutex> lock(m_lock);
     return m_cond.wait_for(lock, std::chrono::milliseconds(nTimeoutMs),
                            [&] { return m_requests.size() >= n; });
+}
+
+bool CScriptedServer::WaitForClosedStalls(size_t n, int nTimeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    for (;;) {
+        std::vector<pollfd> fds;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (int fd : m_stalled)
+                fds.push_back(pollfd{fd, POLLIN | POLLRDHUP, 0});
+        }
+        // The request was read whole: whatever the peer does now is its close.
+        size_t nClosed = 0;
+        if (!fds.empty() && poll(fds.data(), fds.size(), 20) > 0) {
+            for (const pollfd& p : fds) {
+                char ch;
+                if ((p.revents & (POLLHUP | POLLRDHUP)) ||
+                    ((p.revents & POLLIN) && recv(p.fd, &ch, 1, MSG_PEEK | MSG_DONTWAIT) <= 0))
+                    ++nClosed;
+            }
+        }
+        if (nClosed >= n)
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        if (fds.empty()) {
+            pollfd none = {-1, 0, 0};
+            poll(&none, 0, 20);
+        }
+    }
 }
 
 std::vector<std::string> CScriptedServer::GetRequests() const {

@@ -35,6 +35,8 @@ public:
     // Waits, at most nTimeoutMs, until n requests have arrived; then the requests so far.
     bool WaitForRequests(size_t n, int nTimeoutMs);
     std::vector<std::string> GetRequests() const;
+    // Waits, at most nTimeoutMs, until the peer has closed n of the connections kept open (bStall).
+    bool WaitForClosedStalls(size_t n, int nTimeoutMs);
 
 private:
     void AcceptLoop();
