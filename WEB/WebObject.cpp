@@ -55,6 +55,7 @@ CWebObject::CWebObject(std::unique_ptr<CUrl> pUrl, int nKind, CWebObject* pParen
 
 CWebObject::~CWebObject() {
     DisarmTimeout();
+    StopLocalFile();
     Reset();
 }
 
@@ -93,6 +94,7 @@ void CWebObject::StartRetrieval(std::unique_ptr<CUrl> pUrl, int nKind) {
     m_bEnded = FALSE;
     DeleteTransferDlg();
     DisarmTimeout();
+    StopLocalFile();
     m_pElement.reset();
     m_strLocation.Empty();
     m_nAuthState = AUTH_NOT_ASKED;
@@ -178,6 +180,7 @@ void CWebObject::StartRetrieval(std::unique_ptr<CUrl> pUrl, int nKind) {
 
 void CWebObject::Stop() {
     DisarmTimeout();
+    StopLocalFile();
     Close();
     m_bClosed = TRUE;
     if (m_pElement)
@@ -187,6 +190,7 @@ void CWebObject::Stop() {
 
 void CWebObject::EndRetrieval() {
     DisarmTimeout();
+    StopLocalFile();
     Close();
     m_bClosed = TRUE;
     m_bEnded = TRUE;

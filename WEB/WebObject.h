@@ -156,6 +156,8 @@ public:
     static DWORD GetNetworkTimeout();
     // The time-out fired (WebTimeout.cpp): the retrieval ends as a connect that timed out.
     void OnTimeout();
+    // The next step of a "file" URL's reading is due.
+    void ContinueLocalFile();
 
     // The document retrievals talk to; null: the main window's active document.
     static void SetSiteOverride(CWebObjectSite* pSite);
@@ -194,8 +196,12 @@ protected:
     BOOL FetchFromCache();
     void StoreInCache();
 
-    // A "file" URL (WebLocalFile.cpp).
+    // A "file" URL (WebLocalFile.cpp): a step reads a bounded part of the file, and the next runs from
+    // the message loop; StopLocalFile ends the reading, EndLocalFile ends the reply.
     void ReadLocalFile();
+    void ReadLocalStep();
+    void StopLocalFile();
+    void EndLocalFile(BOOL bOpened);
 
     // Takes body bytes once the header is complete: cut at the announced length, bounded for what is
     // shown, written to the file of a download.
@@ -284,5 +290,7 @@ public:
     CString m_strDownloadTemp;
     LONGLONG m_nDownloadWritten = 0;
     BOOL m_bDownloadWriteFailed = FALSE;
-    UINT_PTR m_nTimeoutTimer = 0; // the thread timer of the time-out, 0 while none is armed
+    UINT_PTR m_nTimeoutTimer = 0;        // the thread timer of the time-out, 0 while none is armed
+    std::unique_ptr<CFile> m_pLocalFile; // a "file" URL's file while it is read
+    UINT_PTR m_nLocalStepTimer = 0;      // the thread timer of its next step
 };

@@ -590,8 +590,8 @@ TEST_F(WebObjectTest, ARedirectToAnotherSchemeIsNotFollowed) {
     EXPECT_EQ(Body(item), "");
 }
 
-// Only a plain file is read as a page: a pipe, a device or a folder gets the open-failure message at once,
-// and a plain file past "Maximum Page Size" is read as far as the bound.
+// Only a plain file is read as a page: a pipe, a device or a folder gets the open-failure message at once.
+// A plain file is read in steps, as far as "Maximum Page Size".
 TEST_F(WebObjectTest, OnlyPlainFilesAreReadAndOnlyAsFarAsTheBound) {
     const fs::path fifo = m_env.Root() / "pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -608,17 +608,42 @@ TEST_F(WebObjectTest, OnlyPlainFilesAreReadAndOnlyAsFarAsTheBound) {
         EXPECT_EQ(Body(*obj), "");
     }
 
-    m_app.WriteProfileInt("Settings", "Maximum Page Size", 1);
+    // A large file comes in steps between the window's messages; Stop ends the reading at once.
+    const int nMegabyte = 1024 * 1024;
     const fs::path big = m_env.Root() / "big.html";
-    std::ofstream(big) << std::string(3 * 1024 * 1024, 'f');
+    std::ofstream(big) << std::string(5 * nMegabyte, 'f');
+    {
+        CMessageBoxRecorder boxes;
+        auto obj = Get("file://" + big.string());
+        EXPECT_LT(obj->GetBodyLength(), 5 * nMegabyte);
+        EXPECT_EQ(obj->m_nState, CWebObject::STATE_RECEIVING);
+        ASSERT_TRUE(PumpUntil([&] { return obj->m_nState == CWebObject::STATE_DISCONNECTED; }, 20000));
+        EXPECT_EQ(obj->GetBodyLength(), 5 * nMegabyte);
+        EXPECT_EQ(boxes.GetCount(), 0);
+
+        auto stopped = Get("file://" + big.string());
+        const int nRead = stopped->GetBodyLength();
+        stopped->Stop();
+        EXPECT_EQ(stopped->m_pLocalFile, nullptr);
+        EXPECT_EQ(stopped->m_nLocalStepTimer, 0u);
+        // A page read after it comes whole: no step of the stopped one is left to run.
+        auto next = Get("file://" + big.string());
+        ASSERT_TRUE(PumpUntil([&] { return next->m_nState == CWebObject::STATE_DISCONNECTED; }, 20000));
+        EXPECT_EQ(stopped->GetBodyLength(), nRead);
+    }
+
+    // Past "Maximum Page Size" the reading ends with a message, and what fits is kept.
+    m_app.WriteProfileInt("Settings", "Maximum Page Size", 1);
     CMessageBoxRecorder boxes;
     auto obj = Get("file://" + big.string());
-    EXPECT_EQ(obj->GetBodyLength(), 1024 * 1024);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.GetCount() > 0; }, 20000));
+    EXPECT_EQ(obj->GetBodyLength(), nMegabyte);
     ASSERT_EQ(boxes.GetCount(), 1);
     CString strText;
     strText.Format(PAGE_TOO_LARGE_TEXT, 1);
     EXPECT_EQ(std::string(boxes.GetLast().strText.GetString()), strText.GetString());
     EXPECT_EQ(obj->m_nState, CWebObject::STATE_DISCONNECTED);
+    EXPECT_EQ(obj->m_pLocalFile, nullptr);
 }
 
 TEST_F(WebObjectTest, LocalFileNamesWithDrives) {
