@@ -17,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -504,6 +508,39 @@ TEST_F(WebObjectTest, AServerThatFallsSilentTimesOut) {
             EXPECT_FALSE(obj.IsReplyComplete());
         }
     }
+}
+
+// A connect that is never accepted times out as well: a listener whose queue is full drops the browser's
+// connection request, so the connect waits.
+TEST_F(WebObjectTest, AConnectThatNeverCompletesTimesOut) {
+    m_app.WriteProfileInt("Settings", "Network Timeout", 1);
+    const int nListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(nListen, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLength = sizeof addr;
+    ASSERT_EQ(bind(nListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(nListen, 0), 0);
+    ASSERT_EQ(getsockname(nListen, reinterpret_cast<sockaddr*>(&addr), &nLength), 0);
+    // One connection fills the queue; the listener never accepts.
+    const int nFiller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(connect(nFiller, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+    CMessageBoxRecorder boxes;
+    const int nCancelled = m_site.m_nCancelled;
+    auto obj = Get(Url("/never", ntohs(addr.sin_port)));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return std::find(m_site.m_texts.begin(), m_site.m_texts.end(), NETWORK_TIMEOUT_TEXT) !=
+                   m_site.m_texts.end();
+        },
+        10000));
+    EXPECT_EQ(obj->m_nConnectError, WSAETIMEDOUT);
+    EXPECT_EQ(m_site.m_nCancelled, nCancelled + 1);
+    EXPECT_EQ(boxes.GetCount(), 0);
+    close(nFiller);
+    close(nListen);
 }
 
 TEST_F(WebObjectTest, StopFlagFetchesNothing) {
