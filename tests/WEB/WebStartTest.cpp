@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -127,4 +128,20 @@ TEST_F(WebStartTest, AFileThatIsNoDocumentIsSaidToBeOfAnUnexpectedFormat) {
     CChildProcess web(g_webProgram, {"/f", file.string()});
     ASSERT_TRUE(web.Started());
     EXPECT_EQ(WaitForBox(web, std::chrono::seconds(30)), "web\tUnexpected file format.\n");
+}
+
+// A "file" URL on the command line that names a pipe or a device: the open-failure message at once, and
+// the program goes on, where a read would have held it for good.
+TEST_F(WebStartTest, AFileUrlOfAPipeOrADeviceIsNotRead) {
+    const std::filesystem::path fifo = m_env.Root() / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& strPath : {fifo.string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(strPath);
+        std::filesystem::remove(BoxLog());
+        CChildProcess web(g_webProgram, {"file://" + strPath});
+        ASSERT_TRUE(web.Started());
+        EXPECT_EQ(WaitForBox(web, std::chrono::seconds(30)),
+                  "web\tUnable to Open File \"" + strPath + "\"\n");
+        EXPECT_TRUE(web.Running());
+    }
 }
