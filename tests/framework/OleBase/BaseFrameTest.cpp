@@ -191,6 +191,13 @@ TEST_F(BaseFrameTest, BarsAreMadeThroughTheApplicationsHooks) {
     // A second combo bar is refused by the array and reported as -1.
     EXPECT_EQ(m_pApp->AddComboBar("&Again:", "x", 0, nullptr), -1);
     pFrame->DestroyWindow();
+    // The bars went with the frame: what asks for them afterwards (a page ending its retrieval as its
+    // document closes) finds none.
+    EXPECT_EQ(m_pApp->GetToolBarArray(), nullptr);
+    EXPECT_EQ(m_pApp->GetAniBar(), nullptr);
+    EXPECT_EQ(m_pApp->GetComboBar(), nullptr);
+    EXPECT_EQ(m_pApp->GetStatusBar(), nullptr);
+    EXPECT_EQ(m_pApp->m_pBarFrame, nullptr);
 }
 
 TEST_F(BaseFrameTest, BarStateIsSavedOnlyByAVisibleFrame) {
