@@ -88,9 +88,13 @@ public:
 
     // What the document hands to parts of the browser that are not built yet (WebDocPending.cpp): each
     // says that it is not available yet.
-    CString ShowNewPageDialog(CWnd* pOwner);
-    void ShowOptions();
     void ShowPageSource();
+    // The document's dialogs (WebDocDialogs.cpp). The New Page dialog, and the Web Wizard when its
+    // Wizard button is pressed: the URL text given, empty when none was.
+    CString ShowNewPageDialog(CWnd* pOwner);
+    // The Web Options sheet; the download folder is read again afterwards, whatever the result.
+    void ShowOptions();
+    // The Page Properties sheet for the pop-up menu's link or image, else for the current page.
     void ShowProperties();
 
 protected:

@@ -2,9 +2,6 @@
 // message box; the part that comes replaces its function here.
 #include "WEB/WebDoc.h"
 
-#include "WEB/WebCachePage.h"
-#include "WEB/res/WebResources.h"
-#include "framework/PropSht/PropSheet.h"
 #include "platform/user/MessageBox.h"
 
 namespace {
@@ -15,23 +12,6 @@ void NotAvailable(const CString& strWhat) {
 
 } // namespace
 
-CString CWebDoc::ShowNewPageDialog(CWnd* /*pOwner*/) {
-    NotAvailable("The New Page dialog");
-    return CString();
-}
-
-void CWebDoc::ShowOptions() {
-    // The sheet holds the Cache page alone until the other pages come.
-    CPropSheet sheet(IDS_WEB_OPTIONS);
-    CWebCachePage cachePage(&m_cache);
-    sheet.AddPage(&cachePage);
-    sheet.DoModal();
-}
-
 void CWebDoc::ShowPageSource() {
     NotAvailable("Page Source");
-}
-
-void CWebDoc::ShowProperties() {
-    NotAvailable("Page Properties");
 }

@@ -9,4 +9,8 @@ class CWebFrame : public CBaseFrame {
 public:
     CWebFrame();
     ~CWebFrame() override;
+
+    // The palette messages go to every descendant first, so the view and an item shown in place can
+    // realise their palettes; then the frame handles the message as any other.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

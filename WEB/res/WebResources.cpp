@@ -14,6 +14,7 @@ const ORV_STRINGENTRY g_webStrings[] = {
     // Window title, document name, File New name, filter name, filter extension, file type id and
     // file type name.
     {IDR_WEBTYPE, "web\nPage\nPage\nWeb Pages (*.web)\n.Web\nBrelmontWeb\nWeb Page"},
+    {IDS_PROPERTIES, "Properties"},
     {IDS_WEB_OPTIONS, "Web Options"},
 };
 
@@ -106,13 +107,18 @@ const ORV_ACCELTABLE g_webAccels[] = {
     {IDR_WEBTYPE_CNTR_IP, g_inPlaceAccels, static_cast<int>(std::size(g_inPlaceAccels))},
 };
 
-const ORV_RESOURCE_TABLE g_webResources = {g_webStrings, static_cast<int>(std::size(g_webStrings)),
-                                           nullptr,      0,
-                                           g_webMenus,   static_cast<int>(std::size(g_webMenus)),
-                                           g_webAccels,  static_cast<int>(std::size(g_webAccels))};
-
 } // namespace
 
 const ORV_RESOURCE_TABLE* GetWebResourceTable() {
-    return &g_webResources;
+    // Made on first use: the dialog templates live in another file.
+    static const ORV_RESOURCE_TABLE s_table = [] {
+        ORV_RESOURCE_TABLE table{g_webStrings, static_cast<int>(std::size(g_webStrings)), nullptr, 0};
+        table.pDialogs = GetWebDialogTemplates(&table.nDialogs);
+        table.pMenus = g_webMenus;
+        table.nMenus = static_cast<int>(std::size(g_webMenus));
+        table.pAccelTables = g_webAccels;
+        table.nAccelTables = static_cast<int>(std::size(g_webAccels));
+        return table;
+    }();
+    return &s_table;
 }

@@ -44,6 +44,34 @@ LRESULT OnComboText(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, QComboBo
             str = rawAt(pCombo->currentIndex()).constData();
         return nMsg == WM_GETTEXT ? CopyText(str, wParam, lParam) : str.GetLength();
     }
+    case CB_SETEDITSEL: {
+        // LOWORD the start, HIWORD the end; a start of -1 removes the selection, an end of -1 runs to
+        // the end of the text.
+        QLineEdit* pEdit = pCombo->lineEdit();
+        if (!pEdit)
+            return CB_ERR;
+        const int nStart = static_cast<short>(LOWORD(lParam));
+        const int nEnd = static_cast<short>(HIWORD(lParam));
+        const int nLength = static_cast<int>(pEdit->text().size());
+        if (nStart < 0) {
+            pEdit->deselect();
+            return TRUE;
+        }
+        const int nLast = nEnd < 0 || nEnd > nLength ? nLength : nEnd;
+        pEdit->setSelection(std::min(nStart, nLength), std::max(0, nLast - std::min(nStart, nLength)));
+        return TRUE;
+    }
+    case CB_GETEDITSEL: {
+        QLineEdit* pEdit = pCombo->lineEdit();
+        if (!pEdit)
+            return CB_ERR;
+        int nStart = pEdit->selectionStart();
+        int nEnd =
+            nStart < 0 ? pEdit->cursorPosition() : nStart + static_cast<int>(pEdit->selectedText().size());
+        if (nStart < 0)
+            nStart = nEnd;
+        return MAKELONG(nStart, nEnd);
+    }
     case CB_LIMITTEXT:
         if (pCombo->lineEdit())
             pCombo->lineEdit()->setMaxLength(wParam ? static_cast<int>(std::min<WPARAM>(wParam, 32767))
@@ -118,6 +146,9 @@ LRESULT OnComboSelection(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, QCo
             return CB_ERR;
         }
         pCombo->setCurrentIndex(nIndex);
+        // The edit shows the item chosen even when it was the current one already.
+        if (pCombo->isEditable())
+            pCombo->setEditText(pCombo->itemText(nIndex));
         return nIndex;
     }
     case CB_SELECTSTRING: {
@@ -215,6 +246,8 @@ LRESULT orvctl::ComboBoxProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
+    case CB_SETEDITSEL:
+    case CB_GETEDITSEL:
     case CB_LIMITTEXT:
         return OnComboText(hWnd, nMsg, wParam, lParam, pCombo, rawAt);
     case CB_ADDSTRING:

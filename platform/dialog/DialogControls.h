@@ -171,6 +171,11 @@ public:
     int GetCount() const { return Send(CB_GETCOUNT, 0, 0); }
     int GetCurSel() const { return Send(CB_GETCURSEL, 0, 0); }
     int SetCurSel(int nSelect) { return Send(CB_SETCURSEL, static_cast<WPARAM>(nSelect), 0); }
+    // The selection in the edit part: a start of -1 removes it, an end of -1 runs to the text's end.
+    BOOL SetEditSel(int nStartChar, int nEndChar) {
+        return Send(CB_SETEDITSEL, 0, MAKELPARAM(static_cast<WORD>(nStartChar), static_cast<WORD>(nEndChar)));
+    }
+    DWORD GetEditSel() const { return static_cast<DWORD>(Send(CB_GETEDITSEL, 0, 0)); }
     int GetLBTextLen(int nIndex) const { return Send(CB_GETLBTEXTLEN, static_cast<WPARAM>(nIndex), 0); }
     int GetLBText(int nIndex, LPTSTR lpszText) const {
         return Send(CB_GETLBTEXT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszText));
