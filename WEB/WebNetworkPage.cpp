@@ -32,8 +32,10 @@ CWebNetworkPage::~CWebNetworkPage() = default;
 void CWebNetworkPage::DoDataExchange(CDataExchange* pDX) {
     CPropSheetPage::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_PROXY_HOST, m_strProxyServer);
-    DDX_Text(pDX, IDC_PROXY_PORT, m_nProxyPort);
-    DDV_MinMaxUInt(pDX, m_nProxyPort, 0, 65535);
+    if (!pDX->m_bSaveAndValidate)
+        DDX_Text(pDX, IDC_PROXY_PORT, m_nProxyPort);
+    else
+        ExchangePort(pDX);
     DDX_Radio(pDX, IDC_START_HOME_PAGE, m_nStartingMethod);
     DDX_Text(pDX, IDC_START_URL_TEXT, m_strStartingURL);
     if (!pDX->m_bSaveAndValidate)
@@ -50,11 +52,8 @@ void CWebNetworkPage::DoDataExchange(CDataExchange* pDX) {
                           MB_OK | MB_ICONEXCLAMATION);
             pDX->Fail();
         }
-        if (m_nProxyPort < 1 || m_nProxyPort > 65535) {
-            pDX->PrepareEditCtrl(IDC_PROXY_PORT);
-            AfxMessageBox("Proxy Port: enter a port number from 1 to 65535.", MB_OK | MB_ICONEXCLAMATION);
-            pDX->Fail();
-        }
+        if (m_nProxyPort < 1)
+            RefusePort(pDX);
     }
     if (m_nStartingMethod == 3 && !CUrl(m_strStartingURL).IsValid()) {
         pDX->PrepareEditCtrl(IDC_START_URL_TEXT);
@@ -62,6 +61,32 @@ void CWebNetworkPage::DoDataExchange(CDataExchange* pDX) {
                       MB_OK | MB_ICONEXCLAMATION);
         pDX->Fail();
     }
+}
+
+void CWebNetworkPage::ExchangePort(CDataExchange* pDX) {
+    // Digits only, at most 65535; 0 (or nothing) stands for no port while the proxy is off.
+    pDX->PrepareEditCtrl(IDC_PROXY_PORT);
+    char szText[32] = {};
+    ::GetDlgItemText(m_hWnd, IDC_PROXY_PORT, szText, sizeof szText);
+    CString strText = szText;
+    strText.TrimLeft();
+    strText.TrimRight();
+    UINT nPort = 0;
+    for (int i = 0; i < strText.GetLength(); ++i) {
+        const char ch = strText[i];
+        if (ch < '0' || ch > '9' || nPort > 65535)
+            RefusePort(pDX);
+        nPort = nPort * 10 + static_cast<UINT>(ch - '0');
+    }
+    if (nPort > 65535)
+        RefusePort(pDX);
+    m_nProxyPort = nPort;
+}
+
+void CWebNetworkPage::RefusePort(CDataExchange* pDX) {
+    pDX->PrepareEditCtrl(IDC_PROXY_PORT);
+    AfxMessageBox("Proxy Port: enter a port number from 1 to 65535.", MB_OK | MB_ICONEXCLAMATION);
+    pDX->Fail();
 }
 
 BOOL CWebNetworkPage::OnInitDialog() {

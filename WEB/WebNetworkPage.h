@@ -27,6 +27,9 @@ public:
 
 protected:
     void UpdateControls();
+    // The port typed, refused unless it is a number up to 65535.
+    void ExchangePort(CDataExchange* pDX);
+    [[noreturn]] void RefusePort(CDataExchange* pDX);
 
     afx_msg void OnUseProxy();
     afx_msg void OnStartingMethod(UINT nID);
