@@ -86,9 +86,6 @@ public:
     void OnInPlaceItemClosed(CWebCntrItem* pItem);
     CWebCntrItem* GetInPlaceItem() const { return m_pInPlaceItem; }
 
-    // What the document hands to parts of the browser that are not built yet (WebDocPending.cpp): each
-    // says that it is not available yet.
-    void ShowPageSource();
     // The document's dialogs (WebDocDialogs.cpp). The New Page dialog, and the Web Wizard when its
     // Wizard button is pressed: the URL text given, empty when none was.
     CString ShowNewPageDialog(CWnd* pOwner);
@@ -96,6 +93,8 @@ public:
     void ShowOptions();
     // The Page Properties sheet for the pop-up menu's link or image, else for the current page.
     void ShowProperties();
+    // A new page-source window with the current page's bytes.
+    void ShowPageSource();
 
 protected:
     afx_msg void OnFileNew();

@@ -1,10 +1,12 @@
-// CWebDoc: the dialogs of the document's commands: New Page and the Web Wizard, Page Properties and the
-// Web Options sheet.
+// CWebDoc: the dialogs and windows of the document's commands: New Page and the Web Wizard, Page
+// Properties, the page-source window and the Web Options sheet.
 #include "WEB/WebDoc.h"
 
 #include "WEB/NewPageDlg.h"
 #include "WEB/PagePropertiesPage.h"
+#include "WEB/SourceWindow.h"
 #include "WEB/Url.h"
+#include "WEB/WebAppearancePage.h"
 #include "WEB/WebCachePage.h"
 #include "WEB/WebNetworkPage.h"
 #include "WEB/WebNotifyPage.h"
@@ -67,14 +69,25 @@ void CWebDoc::ShowProperties() {
     sheet.DoModal();
 }
 
+void CWebDoc::ShowPageSource() {
+    if (!m_pCurrent)
+        return;
+    // The window deletes itself when it is destroyed, a frame that failed to open included; the document
+    // keeps no pointer to it.
+    auto* pWindow = new SourceWindow;
+    pWindow->OpenSource(m_pCurrent.get());
+}
+
 void CWebDoc::ShowOptions() {
-    // The Appearance page leads once it is part of the browser; the sheet opens on its first page.
+    // The sheet opens on its first page, Appearance.
+    CWebAppearancePage appearancePage;
     CWebNetworkPage networkPage(this);
     CWebTransfersPage transfersPage;
     CWebNotifyPage notifyPage;
     CWebCachePage cachePage(&m_cache);
     MOCompl toolBarPage(GetToolBarArray());
     CPropSheet sheet(IDS_WEB_OPTIONS, MainWindow(), 0);
+    sheet.AddPage(&appearancePage);
     sheet.AddPage(&networkPage);
     sheet.AddPage(&transfersPage);
     sheet.AddPage(&notifyPage);

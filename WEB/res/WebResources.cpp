@@ -83,9 +83,22 @@ const ORV_MENUITEM g_inPlaceMenu[] = {
     {MF_END, 0, nullptr},
 };
 
+// The page-source window: Copy, Find and Find Next are its text view's.
+const ORV_MENUITEM g_sourceMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {MF_STRING, ID_FILE_CLOSE, "&Close\tAlt+F4"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&Edit"},
+    {MF_STRING, ID_EDIT_COPY, "&Copy\tCtrl+C"},
+    {MF_STRING, ID_EDIT_FIND, "&Find\tCtrl+F"},
+    {MF_STRING, ID_EDIT_REPEAT, "Find &Next\tF3"},
+    {MF_END, 0, nullptr},
+};
+
 const ORV_MENUTEMPLATE g_webMenus[] = {
     {IDR_WEBTYPE, g_mainMenu, static_cast<int>(std::size(g_mainMenu))},
     {IDR_WEBTYPE_CNTR_IP, g_inPlaceMenu, static_cast<int>(std::size(g_inPlaceMenu))},
+    {IDR_SOURCE_WINDOW, g_sourceMenu, static_cast<int>(std::size(g_sourceMenu))},
 };
 
 const ACCEL g_mainAccels[] = {
@@ -102,9 +115,16 @@ const ACCEL g_inPlaceAccels[] = {
     {FVIRTKEY | FALT, 'U', ID_FOCUS_URL},
 };
 
+const ACCEL g_sourceAccels[] = {
+    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+    {FVIRTKEY | FCONTROL, 'F', ID_EDIT_FIND},
+    {FVIRTKEY, VK_F3, ID_EDIT_REPEAT},
+};
+
 const ORV_ACCELTABLE g_webAccels[] = {
     {IDR_WEBTYPE, g_mainAccels, static_cast<int>(std::size(g_mainAccels))},
     {IDR_WEBTYPE_CNTR_IP, g_inPlaceAccels, static_cast<int>(std::size(g_inPlaceAccels))},
+    {IDR_SOURCE_WINDOW, g_sourceAccels, static_cast<int>(std::size(g_sourceAccels))},
 };
 
 } // namespace

@@ -31,6 +31,9 @@
 #define IDR_ANIMATION3 159
 #define IDR_ANIMATION4 161
 
+// The page-source window: its menu, accelerators and icon, and the id of its text view.
+#define IDR_SOURCE_WINDOW 19278
+
 // The New Page dialog.
 #define IDD_NEW_PAGE 135
 #define IDC_NEW_PAGE_URL 1001

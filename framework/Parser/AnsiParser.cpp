@@ -102,7 +102,9 @@ void CAnsiParser::OnChar(char c) {
     else
         m_bSequenceOverflow = TRUE;
 
-    if (static_cast<signed char>(c) < 0x20)
+    if (m_bKeepHighBytes && static_cast<unsigned char>(c) >= 0x80 && GetState() == STATE_GROUND)
+        PutChar(c);
+    else if (static_cast<signed char>(c) < 0x20)
         HandleControl(c);
     else
         HandlePrintable(c);

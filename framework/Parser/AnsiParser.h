@@ -25,6 +25,10 @@ public:
     BYTE GetBackground() const { return m_nBackground; }
     BYTE GetBright() const { return m_nBright; }
 
+    // Bytes from 0x80 outside a sequence reach the output as they are instead of leaving no trace, for a
+    // text shown as the bytes it is.
+    BOOL m_bKeepHighBytes = FALSE;
+
 protected:
     void OnBegin() override;
     void OnEnd() override;

@@ -48,6 +48,9 @@ public:
     void Clear();
     // Columns per row; -1 follows the window's width. Stored lines keep their rows until a rewrap.
     void SetLineWidth(int nColumns);
+    // Bytes from 0x80 are kept in the lines appended from now on, instead of being dropped with the
+    // controls (see CAnsiParser::m_bKeepHighBytes).
+    void KeepHighBytes(BOOL bKeep) { m_parser.m_bKeepHighBytes = bKeep; }
     // Records a run for the pending line at the pending text's length (nList 0 is the only list).
     void AddRun(BYTE nForeground, BYTE nBackground, int nList = 0);
     // Removes the last line with its runs and rows and returns its text ("" without lines).

@@ -65,13 +65,15 @@ bool WaitFor(const std::function<bool()>& pred, std::chrono::seconds bound = std
     return true;
 }
 
-// Where a page's parts are on the Options sheet: its pages of 223 x 196 dialog units sit at a margin of 7
+// Where a page's parts are on the Options sheet: the Network page of 305 x 196 dialog units sit at a margin of 7
 // pixels below the tabs, with the buttons below them, so the window's size gives the units.
 class CSheetLayout {
 public:
     CSheetLayout(const CScreenRect& window, int nTabsHeight) : m_window(window), m_nTabs(nTabsHeight) {}
+    // The Network tab, the second: the first, "Appearance", is about 100 pixels wide.
+    std::pair<int, int> NetworkTab() const { return {m_window.x + 140, m_window.y + 20}; }
     std::pair<int, int> Page(int xUnits, int yUnits) const {
-        const double cxUnit = (m_window.cx - 14) / 223.0;
+        const double cxUnit = (m_window.cx - 14) / 305.0;
         const double cyUnit = (m_window.cy - m_nTabs - 7 - 37) / 196.0;
         return {m_window.x + 7 + static_cast<int>(xUnits * cxUnit),
                 m_window.y + m_nTabs + 7 + static_cast<int>(yUnits * cyUnit)};
@@ -150,6 +152,8 @@ TEST_F(WebDialogsByHandTest, ProxySetOnTheNetworkPageCarriesTheNextRetrieval) {
     const std::optional<CScreenRect> sheet = CXdotool::Geometry(nSheet);
     ASSERT_TRUE(sheet.has_value());
     const CSheetLayout layout(*sheet, 27);
+    const auto tab = layout.NetworkTab();
+    ASSERT_TRUE(CXdotool::Click(tab.first, tab.second));
     // The check box by the mouse, then host and port by the keyboard: Tab from the box to the host edit,
     // and on to the port.
     const auto box = layout.Page(20, 135);
@@ -182,6 +186,8 @@ TEST_F(WebDialogsByHandTest, APortOutOfRangeIsRefusedAndNothingWritten) {
     const std::optional<CScreenRect> sheet = CXdotool::Geometry(nSheet);
     ASSERT_TRUE(sheet.has_value());
     const CSheetLayout layout(*sheet, 27);
+    const auto tab = layout.NetworkTab();
+    ASSERT_TRUE(CXdotool::Click(tab.first, tab.second));
     const auto box = layout.Page(20, 135);
     ASSERT_TRUE(CXdotool::Click(box.first, box.second));
     ASSERT_TRUE(CXdotool::Keys({"Tab"}));

@@ -5,6 +5,7 @@
 #include "WEB/NewPageDlg.h"
 #include "WEB/PagePropertiesPage.h"
 #include "WEB/WebApp.h"
+#include "WEB/WebAppearancePage.h"
 #include "WEB/WebDoc.h"
 #include "WEB/WebFrame.h"
 #include "WEB/WebNetworkPage.h"
@@ -17,6 +18,7 @@
 #include "framework/OleBase/RegistryKey.h"
 #include "framework/PropSht/PropSheet.h"
 #include "framework/PropSht/WizardSheet.h"
+#include "framework/appearance/AppearancePage.h"
 #include "platform/commdlg/CommonDialogRecorder.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/kernel/Module.h"
@@ -556,4 +558,81 @@ TEST_F(WebDialogsTest, FramePassesPaletteMessagesToEveryDescendant) {
     inner.DestroyWindow();
     middle.DestroyWindow();
     frame.DestroyWindow();
+}
+
+TEST_F(WebDialogsTest, AppearancePageDefaultsSharedTextValuesAndWhatOkAndCancelWrite) {
+    auto notify = [](HWND hPage, int nID, int nCode) {
+        SendMessage(hPage, WM_COMMAND, MAKEWPARAM(nID, nCode),
+                    reinterpret_cast<LPARAM>(GetDlgItem(hPage, nID)));
+    };
+    auto chooseItem = [&](int nItem) {
+        return [=](HWND, HWND hPage) {
+            SendDlgItemMessage(hPage, IDC_APPEARANCE_ITEM, CB_SETCURSEL, static_cast<WPARAM>(nItem), 0);
+            notify(hPage, IDC_APPEARANCE_ITEM, CBN_SELCHANGE);
+        };
+    };
+    // Nothing stored: the faces, size 12 and the colours of the defaults.
+    {
+        CWebAppearancePage page;
+        CPropSheet sheet(IDS_WEB_OPTIONS, nullptr, 0);
+        sheet.AddPage(&page);
+        Script({Press(PSBTN_CANCEL)});
+        sheet.DoModal();
+        ASSERT_EQ(page.GetItemCount(), 4);
+        struct Want {
+            const char* pszName;
+            const char* pszFace;
+            int nSize;
+            COLORREF crColour;
+        } wants[] = {
+            {"Standard Text", "MS Sans Serif", 12, GetSysColor(COLOR_BTNTEXT)},
+            {"Anchor Colour", "", 0, RGB(0, 0, 255)},
+            {"Fixed Space Text", "Courier New", 12, GetSysColor(COLOR_BTNTEXT)},
+            {"Background Colour", "", 0, GetSysColor(COLOR_BTNFACE)},
+        };
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(wants[i].pszName);
+            CString strName, strFace;
+            int nSize = -1;
+            COLORREF crColour = 0;
+            page.GetItem(i, strName, strFace, nSize, crColour);
+            EXPECT_EQ(std::string(strName), wants[i].pszName);
+            if (wants[i].nSize) {
+                EXPECT_EQ(std::string(strFace), wants[i].pszFace);
+            }
+            EXPECT_EQ(nSize, wants[i].nSize);
+            EXPECT_EQ(crColour, wants[i].crColour);
+        }
+        // Cancel writes nothing but the colour dialog's custom colours.
+        for (const char* pszName : {"Font Size", "Normal Font", "FixedSpace Font", "Text Colour",
+                                    "Anchor Colour", "Background Colour"})
+            EXPECT_EQ(SettingText(pszName), "<none>") << pszName;
+    }
+    EXPECT_NE(Setting("Custom Colour 0", -1), -1);
+    // The fixed text's colour becomes the standard text's too, and either size is both sizes.
+    {
+        CCommonDialogRecorder dialogs;
+        dialogs.QueueColour(RGB(10, 20, 30));
+        CWebAppearancePage page;
+        CPropSheet sheet(IDS_WEB_OPTIONS, nullptr, 0);
+        sheet.AddPage(&page);
+        Script({chooseItem(2), [&](HWND, HWND hPage) { notify(hPage, IDC_APPEARANCE_COLOUR, BN_CLICKED); },
+                chooseItem(0),
+                [&](HWND, HWND hPage) {
+                    SendDlgItemMessage(hPage, IDC_APPEARANCE_SIZE, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>("14"));
+                    notify(hPage, IDC_APPEARANCE_SIZE, CBN_SELCHANGE);
+                },
+                Press(PSBTN_OK)});
+        sheet.DoModal();
+        EXPECT_FALSE(m_bRanOut);
+        EXPECT_EQ(page.GetItemRecord(0).crColour, RGB(10, 20, 30));
+        EXPECT_EQ(std::string(page.GetItemRecord(2).strSize), "14");
+        EXPECT_EQ(Setting("Text Colour", -1), static_cast<int>(RGB(10, 20, 30)));
+        EXPECT_EQ(Setting("Font Size", -1), 14);
+        EXPECT_EQ(SettingText("Normal Font"), "MS Sans Serif");
+        EXPECT_EQ(SettingText("FixedSpace Font"), "Courier New");
+        EXPECT_EQ(Setting("Anchor Colour", -1), static_cast<int>(RGB(0, 0, 255)));
+        EXPECT_EQ(Setting("Background Colour", -1), static_cast<int>(GetSysColor(COLOR_BTNFACE)));
+    }
 }

@@ -116,6 +116,29 @@ TEST(AnsiParserTest, CleansLinesAndComputesRuns) {
         EXPECT_EQ(ParseFresh(c.strIn), c.expected) << "input: " << ::testing::PrintToString(c.strIn);
 }
 
+TEST(AnsiParserTest, HighBytesAreDroppedUnlessKept) {
+    struct Case {
+        BOOL bKeep;
+        const char* pszLine;
+        const char* pszWant;
+    } cases[] = {
+        {FALSE, "\xE9t\xE9 \xFF\xFE!", "t !"},
+        {TRUE, "\xE9t\xE9 \xFF\xFE!", "\xE9t\xE9 \xFF\xFE!"},
+        // Inside a sequence a high byte is still no text.
+        {TRUE,
+         "a\x1b[3\xE9"
+         "1mb",
+         "ab"},
+        {TRUE, "caf\xC3\xA9\r\x07", "caf\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszLine);
+        CAnsiParser parser;
+        parser.m_bKeepHighBytes = c.bKeep;
+        EXPECT_EQ(ParseLine(parser, c.pszLine).strText, c.pszWant);
+    }
+}
+
 TEST(AnsiParserTest, KeepsWithinTheOutputBuffer) {
     struct Case {
         std::string strIn;
