@@ -1,15 +1,21 @@
 // The windows that show what the document holds, for pages fetched from local servers: the Page
 // Properties sheet for the page and for the pop-up menu's target, and the page-source window with the
 // reply's bytes exactly, the header included.
+#include "WEB/PageElement.h"
 #include "WEB/SourceWindow.h"
 #include "WEB/Url.h"
 #include "WEB/WebApp.h"
+#include "WEB/WebAppearancePage.h"
 #include "WEB/WebDoc.h"
 #include "WEB/res/WebResources.h"
+#include "framework/PropSht/PropSheet.h"
 #include "framework/TextView/TextView.h"
+#include "framework/appearance/AppearancePage.h"
 #include "platform/commctrl/PropSheet.h"
+#include "platform/commdlg/CommonDialogRecorder.h"
 #include "platform/dialog/WinDialog.h"
 #include "platform/docview/FrameWnd.h"
+#include "platform/docview/WinApp.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Path.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -20,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,4 +194,69 @@ TEST_F(WebPageDialogsTest, SourceOfAPageWithoutBytesIsOneEmptyLine) {
     ASSERT_NE(pView, nullptr);
     EXPECT_EQ(ViewLines(pView), (std::vector<std::string>{""}));
     pWindow->SendMessage(WM_CLOSE, 0, 0);
+}
+
+// The element of the page on display, counting what the Appearance page asks of it.
+class CCountingElement : public CPageElement {
+public:
+    explicit CCountingElement(CWebObject* pOwner) : CPageElement(pOwner) {}
+    void ReadDisplaySettings() override {
+        CWinApp* pApp = AfxGetApp();
+        m_crLinkRead = static_cast<COLORREF>(pApp->GetProfileInt("Settings", "Anchor Colour", -1));
+        m_crTextRead = static_cast<COLORREF>(pApp->GetProfileInt("Settings", "Text Colour", -1));
+        ++m_nReads;
+    }
+    void Redraw() override { m_nRedrawsAfterRead += m_nReads; }
+    int m_nReads = 0;
+    int m_nRedrawsAfterRead = 0;
+    COLORREF m_crLinkRead = 0, m_crTextRead = 0;
+};
+
+TEST_F(WebPageDialogsTest, AppearanceAppliedReachesThePageOnDisplay) {
+    CNginxServer server(m_env.Root() / "nginx");
+    ASSERT_TRUE(server.Start()) << server.GetError();
+    ASSERT_NO_FATAL_FAILURE(OpenAndWait(server.GetUrl("/index.html"), 64));
+    CWebObject* pCurrent = m_pDoc->GetCurrent();
+    pCurrent->m_pElement = std::make_unique<CCountingElement>(pCurrent);
+    auto* pElement = static_cast<CCountingElement*>(pCurrent->m_pElement.get());
+    // The anchor colour and then the text colour through the colour dialog, OK.
+    CCommonDialogRecorder dialogs;
+    dialogs.QueueColour(RGB(200, 0, 0));
+    dialogs.QueueColour(RGB(0, 90, 0));
+    CWebAppearancePage page;
+    CPropSheet sheet(IDS_WEB_OPTIONS, nullptr, 0);
+    sheet.AddPage(&page);
+    std::vector<std::function<void(HWND)>> actions;
+    auto choose = [](HWND hPage, int nItem) {
+        SendDlgItemMessage(hPage, IDC_APPEARANCE_ITEM, CB_SETCURSEL, static_cast<WPARAM>(nItem), 0);
+        SendMessage(hPage, WM_COMMAND, MAKEWPARAM(IDC_APPEARANCE_ITEM, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(GetDlgItem(hPage, IDC_APPEARANCE_ITEM)));
+    };
+    auto colour = [](HWND hPage) {
+        SendMessage(hPage, WM_COMMAND, MAKEWPARAM(IDC_APPEARANCE_COLOUR, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(hPage, IDC_APPEARANCE_COLOUR)));
+    };
+    actions.push_back([&](HWND) { choose(page.m_hWnd, page.m_nAnchorItem); });
+    actions.push_back([&](HWND) { colour(page.m_hWnd); });
+    actions.push_back([&](HWND) { choose(page.m_hWnd, page.m_nStandardItem); });
+    actions.push_back([&](HWND) { colour(page.m_hWnd); });
+    actions.push_back([](HWND hSheet) { PostMessage(hSheet, PSM_PRESSBUTTON, PSBTN_OK, 0); });
+    size_t nNext = 0;
+    AfxSetPropSheetIdleHook([&](HWND hSheet) -> BOOL {
+        if (nNext < actions.size()) {
+            actions[nNext++](hSheet);
+            return TRUE;
+        }
+        DestroyWindow(hSheet);
+        return FALSE;
+    });
+    EXPECT_EQ(sheet.DoModal(), 1);
+    AfxSetPropSheetIdleHook(nullptr);
+    EXPECT_EQ(nNext, actions.size());
+    // Read once, after the values were written, then drawn anew.
+    EXPECT_EQ(pElement->m_nReads, 1);
+    EXPECT_EQ(pElement->m_nRedrawsAfterRead, 1);
+    EXPECT_EQ(pElement->m_crLinkRead, RGB(200, 0, 0));
+    EXPECT_EQ(pElement->m_crTextRead, RGB(0, 90, 0));
+    EXPECT_EQ(m_pApp->GetProfileInt("Settings", "Anchor Colour", -1), static_cast<int>(RGB(200, 0, 0)));
 }
