@@ -63,17 +63,17 @@ const ORV_DLGITEM g_propertiesItems[] = {
 // The radio group runs 1059, 1060, 1062, 1061, which gives the starting methods 0 to 3. The page is wider
 // than the sheet's other pages so that every tab of the sheet has room.
 const ORV_DLGITEM g_networkItems[] = {
-    {"BUTTON", "Default Starting Page", kNoId, kGroupBox, 0, 7, 7, 291, 102},
+    {"BUTTON", "Default Starting Page", kNoId, kGroupBox, 0, 7, 7, 326, 102},
     {"BUTTON", "Brelmont's Home Page", IDC_START_HOME_PAGE, kFirstRadio, 0, 15, 21, 200, 10},
     {"BUTTON", "Last Page Visited", IDC_START_LAST_PAGE, kRadio, 0, 15, 34, 200, 10},
     {"BUTTON", "Blank Page", IDC_START_BLANK_PAGE, kRadio, 0, 15, 47, 200, 10},
     {"BUTTON", "URL", IDC_START_URL, kRadio, 0, 15, 60, 200, 10},
-    {"EDIT", "", IDC_START_URL_TEXT, kEdit | WS_GROUP, 0, 27, 73, 263, 12},
-    {"BUTTON", "Current Page", IDC_START_CURRENT_PAGE, kButton, 0, 230, 90, 60, 14},
-    {"BUTTON", "HTTP Proxy", kNoId, kGroupBox, 0, 7, 116, 291, 70},
+    {"EDIT", "", IDC_START_URL_TEXT, kEdit | WS_GROUP, 0, 27, 73, 298, 12},
+    {"BUTTON", "Current Page", IDC_START_CURRENT_PAGE, kButton, 0, 265, 90, 60, 14},
+    {"BUTTON", "HTTP Proxy", kNoId, kGroupBox, 0, 7, 116, 326, 70},
     {"BUTTON", "&Use Proxy Server", IDC_USE_PROXY, kCheck | WS_GROUP, 0, 15, 130, 200, 10},
     {"STATIC", "Host:", kNoId, kText, 0, 15, 149, 30, 8},
-    {"EDIT", "", IDC_PROXY_HOST, kEdit, 0, 48, 147, 242, 12},
+    {"EDIT", "", IDC_PROXY_HOST, kEdit, 0, 48, 147, 277, 12},
     {"STATIC", "Port:", kNoId, kText, 0, 15, 167, 30, 8},
     {"EDIT", "", IDC_PROXY_PORT, kEdit, 0, 48, 165, 50, 12},
 };
@@ -113,7 +113,7 @@ const ORV_DLGTEMPLATE g_dialogs[] = {
      WEB_ITEMS(g_wizardFinishItems)},
     {IDD_PAGE_PROPERTIES, kPage, 0, 0, 0, 208, 165, "Page Properties", "MS Sans Serif", 8,
      WEB_ITEMS(g_propertiesItems)},
-    {IDD_NETWORK_PAGE, kPage, 0, 0, 0, 305, 196, "Network", "MS Sans Serif", 8, WEB_ITEMS(g_networkItems)},
+    {IDD_NETWORK_PAGE, kPage, 0, 0, 0, 340, 196, "Network", "MS Sans Serif", 8, WEB_ITEMS(g_networkItems)},
     {IDD_TRANSFERS_PAGE, kPage, 0, 0, 0, 223, 196, "Transfers", "MS Sans Serif", 8,
      WEB_ITEMS(g_transfersItems)},
     {IDD_NOTIFY_PAGE, kPage, 0, 0, 0, 223, 196, "Notification", "MS Sans Serif", 8, WEB_ITEMS(g_notifyItems)},

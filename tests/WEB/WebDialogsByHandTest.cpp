@@ -65,7 +65,7 @@ bool WaitFor(const std::function<bool()>& pred, std::chrono::seconds bound = std
     return true;
 }
 
-// Where a page's parts are on the Options sheet: the Network page of 305 x 196 dialog units sit at a margin of 7
+// Where a page's parts are on the Options sheet: the Network page of 340 x 196 dialog units sit at a margin of 7
 // pixels below the tabs, with the buttons below them, so the window's size gives the units.
 class CSheetLayout {
 public:
@@ -73,7 +73,7 @@ public:
     // The Network tab, the second: the first, "Appearance", is about 100 pixels wide.
     std::pair<int, int> NetworkTab() const { return {m_window.x + 140, m_window.y + 20}; }
     std::pair<int, int> Page(int xUnits, int yUnits) const {
-        const double cxUnit = (m_window.cx - 14) / 305.0;
+        const double cxUnit = (m_window.cx - 14) / 340.0;
         const double cyUnit = (m_window.cy - m_nTabs - 7 - 37) / 196.0;
         return {m_window.x + 7 + static_cast<int>(xUnits * cxUnit),
                 m_window.y + m_nTabs + 7 + static_cast<int>(yUnits * cyUnit)};
