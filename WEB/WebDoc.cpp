@@ -373,6 +373,9 @@ void CWebDoc::ActivatePendingPage() {
     CUrl* pUrl = m_pPending->GetUrl();
     RetireObject(std::move(m_pCurrent));
     m_pCurrent = std::move(m_pPending);
+    POSITION pos = GetFirstViewPosition();
+    if (auto* pView = dynamic_cast<CScrollView*>(pos ? GetNextView(pos) : nullptr))
+        pView->ScrollToPosition(CPoint(0, 0));
     m_pCurrent->SetPlaced(TRUE);
     RedrawFirstView();
     UpdateHistoryTitle();
