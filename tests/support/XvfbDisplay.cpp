@@ -207,8 +207,10 @@ std::optional<CScreenImage> CaptureScreen() {
     const uint32_t nMasks[3] = {BigEndian32(d, 56), BigEndian32(d, 60), BigEndian32(d, 64)};
     const uint32_t nColours = BigEndian32(d, 76);
     const size_t nStart = nHeaderSize + size_t(nColours) * 12;
-    // ZPixmap of 32-bit pixels, as Xvfb's 24-bit screen gives.
-    if (nFormat != 2 || nBitsPerPixel != 32 || cx <= 0 || cy <= 0 ||
+    // ZPixmap of 24 or 32 bits a pixel, as Xvfb's 24-bit screen gives.
+    const uint32_t nBytesPerPixel = nBitsPerPixel / 8;
+    if (nFormat != 2 || (nBitsPerPixel != 24 && nBitsPerPixel != 32) || cx <= 0 || cy <= 0 ||
+        nBytesPerLine < uint32_t(cx) * nBytesPerPixel ||
         d.size() < nStart + size_t(nBytesPerLine) * size_t(cy))
         return std::nullopt;
     CScreenImage image;
@@ -218,11 +220,10 @@ std::optional<CScreenImage> CaptureScreen() {
     for (int y = 0; y < cy; ++y) {
         for (int x = 0; x < cx; ++x) {
             const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + nStart +
-                            size_t(y) * nBytesPerLine + size_t(x) * 4;
-            const uint32_t v = nByteOrder == 0 ? uint32_t(p[0]) | (uint32_t(p[1]) << 8) |
-                                                     (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24)
-                                               : (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) |
-                                                     (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+                            size_t(y) * nBytesPerLine + size_t(x) * nBytesPerPixel;
+            uint32_t v = 0;
+            for (uint32_t b = 0; b < nBytesPerPixel; ++b)
+                v |= uint32_t(p[nByteOrder == 0 ? b : nBytesPerPixel - 1 - b]) << (8 * b);
             uint32_t rgb = 0;
             for (int c = 0; c < 3; ++c)
                 rgb = (rgb << 8) | ((v & nMasks[c]) >> MaskShift(nMasks[c]) & 0xFF);
