@@ -20,8 +20,11 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QImage>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -237,6 +240,47 @@ TEST_F(WebHtmlPageTest, ALinkShowsInTheStatusBarAndAClickFollowsItAndPreviousRet
     ASSERT_NE(WaitForPage(strUrl), nullptr) << "Previous Page did not return";
     EXPECT_EQ(WindowTitle(), "Orchard Notes - web");
     EXPECT_EQ(m_boxes.GetCount(), 0);
+}
+
+// The page is seen whole: the menu bar on top, the tool bars below it, then the view, then the status bar,
+// however often the frame is laid out again (a click, a new menu bar, a scroll).
+TEST_F(WebHtmlPageTest, TheViewLiesBetweenTheBarsAndTheStatusBar) {
+    const std::string strUrl = m_nginx.GetUrl("/page.html");
+    Open(strUrl);
+    ASSERT_NE(WaitForPage(strUrl), nullptr);
+    QWidget* pView = WidgetFromHwnd(m_pView->m_hWnd);
+    ASSERT_NE(pView, nullptr);
+    QWidget* pTop = pView->window();
+    auto Check = [&](const char* pszAfter) {
+        SCOPED_TRACE(pszAfter);
+        PumpUntil([] { return false; }, 50);
+        const QRect view(pView->mapTo(pTop, QPoint(0, 0)), pView->size());
+        ASSERT_NE(pTop->findChild<QMenuBar*>(), nullptr);
+        int nBarsBottom = 0;
+        for (const QMenuBar* p : pTop->findChildren<QMenuBar*>())
+            if (p->isVisible())
+                nBarsBottom = std::max(nBarsBottom, p->geometry().bottom() + 1);
+        for (const QToolBar* p : pTop->findChildren<QToolBar*>()) {
+            if (!p->isVisible())
+                continue;
+            EXPECT_GE(p->geometry().top(), nBarsBottom) << "a tool bar lies under the menu bar";
+        }
+        for (const QToolBar* p : pTop->findChildren<QToolBar*>())
+            if (p->isVisible())
+                EXPECT_GE(view.top(), p->geometry().bottom() + 1) << "the view lies under a tool bar";
+        for (const QStatusBar* p : pTop->findChildren<QStatusBar*>())
+            if (p->isVisible())
+                EXPECT_LE(view.bottom(), p->geometry().top() - 1) << "the view lies under the status bar";
+    };
+    Check("the page shown");
+    m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 300));
+    m_pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(400, 300));
+    CRect rect;
+    m_pApp->m_pMainWnd->GetClientRect(&rect);
+    m_pApp->m_pMainWnd->DrawMenuBar();
+    Check("a click and a new menu bar");
+    m_pView->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+    Check("a page down");
 }
 
 TEST_F(WebHtmlPageTest, PlainTextAndLocalFilesBecomePagesOfTheirKind) {
