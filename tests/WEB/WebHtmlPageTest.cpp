@@ -19,8 +19,10 @@
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
@@ -216,11 +218,16 @@ TEST_F(WebHtmlPageTest, ALinkShowsInTheStatusBarAndAClickFollowsItAndPreviousRet
     const CPoint point = RunRect(*pPage, nLink).CenterPoint();
 
     // The view asks for the cursor where the pointer is, as the system does before each move.
+    // The pointer moves over the view without a button, as Qt delivers it.
+    QWidget* pViewWidget = WidgetFromHwnd(m_pView->m_hWnd);
+    ASSERT_NE(pViewWidget, nullptr);
     auto MoveTo = [&](CPoint p) {
         POINT screen = p;
         m_pView->ClientToScreen(&screen);
         ::SetCursorPos(screen.x, screen.y);
-        m_pView->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(p.x, p.y), QPointF(screen.x, screen.y), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pViewWidget, &move);
     };
     MoveTo(point);
     EXPECT_EQ(std::string(m_pDoc->GetStatus().m_strText), "second.html");
