@@ -500,6 +500,9 @@ void CWebDoc::UpdateHistoryTitle() {
     if (strURL == strHeadURL && strTitle != strHeadTitle) {
         pApp->WriteProfileString(g_szHistory, "Title0", strTitle);
         UpdateHistoryList(CString());
+        // The refill empties the URL box; it goes on showing the page, whose entry is the first.
+        if (CComboBar* pCombo = WebApp()->GetComboBar())
+            pCombo->SetCurSel(0);
     }
 }
 

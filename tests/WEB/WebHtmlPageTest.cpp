@@ -11,6 +11,7 @@
 #include "platform/docview/FrameWnd.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Path.h"
+#include "platform/suitelibs/ComboBar.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/QtWindow.h"
 #include "platform/user/WinUser.h"
@@ -181,6 +182,21 @@ TEST_F(WebHtmlPageTest, APageFromTheServerIsShownWithItsTitleBackgroundAndText) 
     EXPECT_FALSE(pPage->m_bPlainText);
     EXPECT_EQ(WindowTitle(), "Orchard Notes - web");
     EXPECT_EQ(m_pDoc->GetCurrent()->m_crBackground, kBackground);
+    // The title that arrived went into the history, and the URL box still shows the page.
+    EXPECT_EQ(std::string(m_pApp->GetProfileString("History List", "Title0", "")), "Orchard Notes");
+    CComboBar* pCombo = m_pApp->GetComboBar();
+    ASSERT_NE(pCombo, nullptr);
+    EXPECT_EQ(std::string(pCombo->GetEditText()), strUrl);
+    // So it does for a URL typed into the box.
+    const std::string strSecond = m_nginx.GetUrl("/second.html");
+    pCombo->SetEditText(strSecond.c_str());
+    pCombo->OnEntered(strSecond.c_str(), -1);
+    ASSERT_NE(WaitForPage(strSecond), nullptr);
+    EXPECT_EQ(std::string(m_pApp->GetProfileString("History List", "Title0", "")), "Second Page");
+    EXPECT_EQ(std::string(pCombo->GetEditText()), strSecond);
+    Open(strUrl);
+    pPage = WaitForPage(strUrl);
+    ASSERT_NE(pPage, nullptr);
 
     const QImage image = Shown();
     ASSERT_FALSE(image.isNull());
