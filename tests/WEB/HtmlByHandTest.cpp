@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace {
 
 const std::filesystem::path g_webProgram = std::filesystem::path(ORVANTA_BINARY_DIR) / "bin" / "web";
@@ -160,9 +162,10 @@ TEST_F(HtmlByHandTest, APageShowsAsLaidOutAndItsLinkFollowsAndPreviousReturns) {
         EXPECT_GT(InkIn(*image, left, top, left + cx, top + cy, cr), 0) << DescribeItem(layout, i);
         // Beyond the last run of a line the background shows.
         const bool bLastOfLine = i + 1 == layout.GetItemCount() || layout.GetItem(i + 1).y != item.y;
-        if (bLastOfLine)
+        if (bLastOfLine) {
             EXPECT_EQ(InkIn(*image, left + cx + 2, top, left + cx + 12, top + cy, cr), 0)
                 << DescribeItem(layout, i);
+        }
         if (item.kind == ITEM_LINKTEXT) {
             nLinkX = left + cx / 2;
             nLinkY = top + cy / 2;
@@ -181,6 +184,44 @@ TEST_F(HtmlByHandTest, APageShowsAsLaidOutAndItsLinkFollowsAndPreviousReturns) {
     ASSERT_NE(CXdotool::WaitForWindow("^Orchard Notes - web$"), 0u) << "Previous Page did not return";
     EXPECT_TRUE(CaptureShown(kBackground, area)) << "the first page's background did not show again";
     EXPECT_EQ(ReadWholeFile(m_env.Root() / "boxes.log"), "");
+}
+
+// Find by keyboard through the find dialog: the match is selected and Ctrl+C puts it on the clipboard,
+// where another program reads it; F3 past the last match brings the box that says so.
+TEST_F(HtmlByHandTest, FindAndCopyByKeyboard) {
+    // Dialogs and boxes show, as for a person.
+    unsetenv("ORVANTA_MSGBOX_LOG");
+    const unsigned long nMain = StartOn("/page.html", "Orchard Notes");
+    ASSERT_NE(nMain, 0u);
+    CArea area;
+    ASSERT_TRUE(CaptureShown(kBackground, area));
+    ASSERT_TRUE(CXdotool::Click(area.x + area.cx - 20, area.y + area.cy - 20));
+    ASSERT_TRUE(CXdotool::WaitForFocus(nMain));
+    ASSERT_TRUE(CXdotool::Keys({"ctrl+f"}));
+    const unsigned long nDialog = CXdotool::WaitForWindow("^Find$");
+    ASSERT_NE(nDialog, 0u) << "the find dialog did not show";
+    ASSERT_TRUE(CXdotool::WaitForFocus(nDialog));
+    ASSERT_TRUE(CXdotool::Type("conference"));
+    ASSERT_TRUE(CXdotool::Keys({"Return"}));
+    ASSERT_TRUE(CXdotool::WaitForNoWindow("^Find$")) << "one search closes the dialog";
+    ASSERT_TRUE(CXdotool::WaitForFocus(nMain)) << "the browser has the keyboard back";
+    ASSERT_TRUE(CXdotool::Keys({"ctrl+c"}));
+    const std::filesystem::path out = m_env.Root() / "clipboard.txt";
+    {
+        CChildProcess reader(std::filesystem::path(ORVANTA_BINARY_DIR) / "bin" / "clipboard_reader",
+                             {out.string(), ""});
+        int nStatus = 0;
+        ASSERT_TRUE(reader.Started());
+        ASSERT_TRUE(reader.WaitForExit(std::chrono::seconds(20), nStatus));
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+    }
+    EXPECT_EQ(ReadWholeFile(out), "Conference");
+    ASSERT_TRUE(CXdotool::Keys({"F3"}));
+    const unsigned long nBox = CXdotool::WaitForWindow("^web$", CXdotool::By::name, nMain);
+    ASSERT_NE(nBox, 0u) << "no box said the text was not found";
+    ASSERT_TRUE(CXdotool::WaitForFocus(nBox));
+    ASSERT_TRUE(CXdotool::Keys({"Return"}));
+    EXPECT_TRUE(CXdotool::WaitForNoWindow("^web$", CXdotool::By::name, nMain));
 }
 
 TEST_F(HtmlByHandTest, PlainTextAndWindows1252PagesShowTheirBytes) {

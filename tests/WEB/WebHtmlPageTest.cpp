@@ -8,6 +8,8 @@
 #include "WEB/WebDoc.h"
 #include "WEB/WebView.h"
 #include "WEB/res/WebResources.h"
+#include "platform/commdlg/CommonDialogRecorder.h"
+#include "platform/commdlg/FindReplaceDialog.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Path.h"
@@ -20,7 +22,9 @@
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -288,12 +292,16 @@ TEST_F(WebHtmlPageTest, TheViewLiesBetweenTheBarsAndTheStatusBar) {
                 continue;
             EXPECT_GE(p->geometry().top(), nBarsBottom) << "a tool bar lies under the menu bar";
         }
-        for (const QToolBar* p : pTop->findChildren<QToolBar*>())
-            if (p->isVisible())
+        for (const QToolBar* p : pTop->findChildren<QToolBar*>()) {
+            if (p->isVisible()) {
                 EXPECT_GE(view.top(), p->geometry().bottom() + 1) << "the view lies under a tool bar";
-        for (const QStatusBar* p : pTop->findChildren<QStatusBar*>())
-            if (p->isVisible())
+            }
+        }
+        for (const QStatusBar* p : pTop->findChildren<QStatusBar*>()) {
+            if (p->isVisible()) {
                 EXPECT_LE(view.bottom(), p->geometry().top() - 1) << "the view lies under the status bar";
+            }
+        }
     };
     Check("the page shown");
     m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 300));
@@ -304,6 +312,67 @@ TEST_F(WebHtmlPageTest, TheViewLiesBetweenTheBarsAndTheStatusBar) {
     Check("a click and a new menu bar");
     m_pView->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
     Check("a page down");
+}
+
+// Edit > Find opens the find dialog, which behaves as a modal one; its text is found on the page and
+// selected, Find Next goes on from there, and Edit > Copy puts the selection on the clipboard.
+TEST_F(WebHtmlPageTest, FindSelectsTheTextAndFindNextAndCopyGoOnFromThere) {
+    const std::string strUrl = m_nginx.GetUrl("/page.html");
+    Open(strUrl);
+    CHtmlPage* pPage = WaitForPage(strUrl);
+    ASSERT_NE(pPage, nullptr);
+    (void)Shown();
+    CWnd* pMain = m_pApp->m_pMainWnd;
+    struct {
+        const char* pszText;
+        DWORD dwFlags;           // 0: the dialog is cancelled
+        UINT nCommand;           // ID_EDIT_FIND for the dialog, else Find Next
+        const char* pszSelected; // null: the not-found message
+    } steps[] = {
+        {"e", FR_DOWN, ID_EDIT_FIND, "e"},         // "Orchard Notes"
+        {"e", FR_DOWN, ID_EDIT_FIND_NEXT, "e"},    // "Apples"
+        {"PEARS", FR_DOWN, ID_EDIT_FIND, "pears"}, // without case
+        {"PEARS", FR_DOWN | FR_MATCHCASE, ID_EDIT_FIND, nullptr},
+        {"tree", 0, ID_EDIT_FIND, nullptr}, // cancelled: nothing searched, nothing said
+        {"row  tree", FR_DOWN, ID_EDIT_FIND, "row  tree"},
+        {"row  tree", FR_DOWN, ID_EDIT_FIND_NEXT, nullptr},
+    };
+    int nBoxes = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pszText);
+        CCommonDialogRecorder dialogs;
+        if (step.nCommand == ID_EDIT_FIND) {
+            if (step.dwFlags)
+                dialogs.QueueFind(step.pszText, step.dwFlags);
+            else
+                dialogs.QueueCancel();
+        }
+        m_pView->SendMessage(WM_COMMAND, step.nCommand, 0);
+        if (step.nCommand == ID_EDIT_FIND) {
+            EXPECT_FALSE(pMain->IsWindowEnabled()) << "the browser takes input while the dialog is open";
+            ASSERT_TRUE(
+                PumpUntil([&] { return dialogs.GetPendingAnswers() == 0 && pMain->IsWindowEnabled(); }));
+            ASSERT_EQ(dialogs.GetCount(), 1);
+            EXPECT_EQ(dialogs.GetLast().nKind, CommonDialogRecord::kFind);
+        }
+        PumpUntil([] { return false; }, 50);
+        if (!step.pszSelected && step.dwFlags) {
+            ASSERT_EQ(m_boxes.GetCount(), ++nBoxes);
+            EXPECT_EQ(std::string(m_boxes.GetLast().strText),
+                      "The string '" + std::string(step.pszText) + "' was not found.");
+        } else {
+            EXPECT_EQ(m_boxes.GetCount(), nBoxes);
+            if (step.pszSelected) {
+                EXPECT_EQ(std::string(pPage->GetSelectedText()), step.pszSelected);
+            }
+        }
+    }
+    // The selection of the last match, copied.
+    m_pView->SendMessage(WM_COMMAND, ID_EDIT_FIND_NEXT, 0);
+    PumpUntil([] { return false; }, 50);
+    ASSERT_EQ(std::string(pPage->GetSelectedText()), "row  tree");
+    pMain->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "row  tree");
 }
 
 TEST_F(WebHtmlPageTest, PlainTextAndLocalFilesBecomePagesOfTheirKind) {
