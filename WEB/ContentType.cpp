@@ -3,6 +3,7 @@
 
 #include "WEB/BitmapCache.h"
 #include "WEB/Download.h"
+#include "WEB/HtmlPage.h"
 #include "WEB/TransferDlg.h"
 #include "WEB/Url.h"
 #include "WEB/WebObject.h"
@@ -144,7 +145,12 @@ void CWebObject::DispatchContentType() {
     switch (nAction) {
     case CONTENT_HTML_PAGE:
     case CONTENT_TEXT_PAGE:
-        MakeElement(nAction);
+        // An item's text keeps the place the page reserved for it: laid out as a page of its own it would
+        // take over the view's scroll sizes.
+        if (bPage)
+            m_pElement = std::make_unique<CHtmlPage>(this, nAction == CONTENT_TEXT_PAGE);
+        else
+            MakeElement(nAction);
         g_bitmapCache.RemoveAll();
         if (bPage && m_bActivateOnElement && pSite)
             pSite->ActivatePendingPage();

@@ -373,6 +373,9 @@ void CWebDoc::ActivatePendingPage() {
     CUrl* pUrl = m_pPending->GetUrl();
     RetireObject(std::move(m_pCurrent));
     m_pCurrent = std::move(m_pPending);
+    POSITION pos = GetFirstViewPosition();
+    if (auto* pView = dynamic_cast<CScrollView*>(pos ? GetNextView(pos) : nullptr))
+        pView->ScrollToPosition(CPoint(0, 0));
     m_pCurrent->SetPlaced(TRUE);
     RedrawFirstView();
     UpdateHistoryTitle();
@@ -497,6 +500,9 @@ void CWebDoc::UpdateHistoryTitle() {
     if (strURL == strHeadURL && strTitle != strHeadTitle) {
         pApp->WriteProfileString(g_szHistory, "Title0", strTitle);
         UpdateHistoryList(CString());
+        // The refill empties the URL box; it goes on showing the page, whose entry is the first.
+        if (CComboBar* pCombo = WebApp()->GetComboBar())
+            pCombo->SetCurSel(0);
     }
 }
 

@@ -76,7 +76,10 @@ void CWebObject::ReadLocalFile() {
     // The file is read to its end below; a download must not take the end as already reached.
     m_bClosed = !bOpened;
     m_bHeaderComplete = TRUE;
-    m_strContentType = bOpened ? "text/html" : "mime/meaningless/non-existant";
+    // A text file is shown as it is written, not read as markup.
+    CString strExt = strName.GetLength() >= 4 ? strName.Right(4) : CString();
+    const BOOL bText = strExt.CompareNoCase(".txt") == 0;
+    m_strContentType = !bOpened ? "mime/meaningless/non-existant" : bText ? "text/plain" : "text/html";
     DispatchContentType();
     if (!self)
         return;

@@ -14,7 +14,9 @@
 #include "framework/OleBase/FilePrompts.h"
 #include "framework/OleBase/SchemeRegistration.h"
 #include "framework/OleBase/SyncLock.h"
+#include "platform/classlib/WeakRef.h"
 #include "platform/commdlg/FileDialog.h"
+#include "platform/commdlg/FindReplaceDialog.h"
 #include "platform/docview/WinApp.h"
 #include "platform/gdi/DC.h"
 #include "platform/kernel/Trace.h"
@@ -29,6 +31,7 @@
 #include <memory>
 
 UINT g_nPopupClosedMessage = 0;
+UINT g_nFindReplaceMessage = 0;
 
 namespace {
 
@@ -63,6 +66,7 @@ ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgndMessage)
 ON_MESSAGE(WM_QUERYNEWPALETTE, OnQueryNewPaletteMessage)
 ON_MESSAGE(WM_PALETTECHANGED, OnPaletteChangedMessage)
 ON_REGISTERED_MESSAGE(g_nPopupClosedMessage, OnPopupClosed)
+ON_REGISTERED_MESSAGE(g_nFindReplaceMessage, OnFindReplace)
 ON_COMMAND(ID_EDIT_FIND, OnEditFind)
 ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, OnUpdateEditFind)
 ON_COMMAND(ID_EDIT_FIND_NEXT, OnEditFindNext)
@@ -84,6 +88,8 @@ END_MESSAGE_MAP()
 CWebView::CWebView() {
     if (!g_nPopupClosedMessage)
         g_nPopupClosedMessage = ::RegisterWindowMessage("WM_POPUP_CLOSED");
+    if (!g_nFindReplaceMessage)
+        g_nFindReplaceMessage = ::RegisterWindowMessage(FINDMSGSTRING);
     LOGFONT lf{};
     lf.lfHeight = -12;
     lf.lfWeight = FW_NORMAL;
@@ -532,11 +538,62 @@ void CWebView::OnFormCommand(UINT nID) {
 
 // --- Find, saving and loading, Stop ---
 
+namespace {
+
+// The top-level window that owns the main window, which the Find dialog disables while it is open.
+CWnd* FindOwnerWindow(CWnd* pView) {
+    CWnd* pTop = AfxGetMainWnd();
+    if (!pTop)
+        return pView->GetTopLevelParent();
+    for (CWnd* pUp = pTop->GetParent(); pUp; pUp = pUp->GetParent())
+        pTop = pUp;
+    return pTop;
+}
+
+} // namespace
+
 void CWebView::OnEditFind() {
-    CPageElement* pElement = CurrentElement();
-    if (!pElement)
+    if (!CurrentElement() || m_pFindDialog)
         return;
-    AfxMessageBox("Find is not available yet.", MB_OK | MB_ICONINFORMATION);
+    DWORD dwFlags = FR_HIDEUPDOWN | FR_HIDEWHOLEWORD | FR_SHOWHELP;
+    if (m_bSearchDown)
+        dwFlags |= FR_DOWN;
+    if (m_bMatchCase)
+        dwFlags |= FR_MATCHCASE;
+    auto* pDialog = new CFindReplaceDialog;
+    if (!pDialog->Create(TRUE, m_strFindText, nullptr, dwFlags, this))
+        return; // the dialog went with its window
+    m_pFindDialog = pDialog;
+    // As a modal dialog: the browser takes no input while it is open.
+    if (CWnd* pTop = FindOwnerWindow(this))
+        pTop->EnableWindow(FALSE);
+    m_pFindDialog->EnableWindow(TRUE);
+}
+
+LRESULT CWebView::OnFindReplace(WPARAM, LPARAM lParam) {
+    CFindReplaceDialog* pDialog = CFindReplaceDialog::GetNotifier(lParam);
+    if (!pDialog || pDialog != m_pFindDialog)
+        return 0;
+    if (CWnd* pTop = FindOwnerWindow(this))
+        pTop->EnableWindow(TRUE);
+    CWeakRef<CWebView> self(this);
+    if (!pDialog->IsTerminating()) {
+        m_bSearchDown = pDialog->SearchDown();
+        m_bMatchCase = pDialog->MatchCase();
+        m_bWholeWord = pDialog->MatchWholeWord();
+        m_strFindText = pDialog->GetFindString();
+        pDialog->SendMessage(WM_CLOSE);
+        if (!self)
+            return 0;
+        // The page may have changed while the dialog was open.
+        if (CPageElement* pElement = CurrentElement(); pElement && !m_strFindText.IsEmpty())
+            pElement->Find(0, m_strFindText, m_bSearchDown, m_bMatchCase, m_bWholeWord);
+        if (!self)
+            return 0;
+    }
+    m_pFindDialog = nullptr;
+    SetFocus();
+    return 0;
 }
 
 void CWebView::OnUpdateEditFind(CCmdUI* pCmdUI) {

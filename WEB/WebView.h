@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class CFindReplaceDialog;
 class CWebDoc;
 class CWebObject;
 class CPageElement;
@@ -91,6 +92,7 @@ protected:
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
 
     afx_msg void OnEditFind();
+    afx_msg LRESULT OnFindReplace(WPARAM wParam, LPARAM lParam);
     afx_msg void OnUpdateEditFind(CCmdUI* pCmdUI);
     afx_msg void OnEditFindNext();
     afx_msg void OnUpdateEditFindNext(CCmdUI* pCmdUI);
@@ -107,8 +109,9 @@ protected:
     afx_msg void OnLinkToDocument();
     afx_msg void OnFormCommand(UINT nID);
 
-    CPoint m_ptMenu{0, 0};     // page point of the last pop-up menu or shift-click
-    BOOL m_bSearchDown = TRUE; // the find states the last search used
+    CPoint m_ptMenu{0, 0};                       // page point of the last pop-up menu or shift-click
+    CFindReplaceDialog* m_pFindDialog = nullptr; // while the Find dialog is open (it deletes itself)
+    BOOL m_bSearchDown = TRUE;                   // the find states the last search used
     BOOL m_bMatchCase = FALSE;
     BOOL m_bWholeWord = FALSE;
     CString m_strFindText;
@@ -121,6 +124,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// "WM_POPUP_CLOSED", posted by the view after its pop-up menu closed.
-// Registered by the first view.
+// "WM_POPUP_CLOSED", posted by the view after its pop-up menu closed, and "commdlg_FindReplace", the
+// Find dialog's notification. Registered by the first view.
 extern UINT g_nPopupClosedMessage;
+extern UINT g_nFindReplaceMessage;

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QWheelEvent>
 
 #include <cctype>
@@ -294,6 +295,32 @@ CWidgetHook* Hook() {
     return s_pHook;
 }
 
+// A main window's client area is its central widget, which its layout may size anew while the window keeps
+// its size (a status bar or a menu bar that grows): the window then hears of it as of a resize of its own,
+// so that its panes fill the client area again.
+class CCentralWidgetHook : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+        if (pEvent->type() != QEvent::Resize)
+            return false;
+        if (QWidget* pMain = static_cast<QWidget*>(pObject)->parentWidget()) {
+            QResizeEvent resize(pMain->size(), pMain->size());
+            QCoreApplication::sendEvent(pMain, &resize);
+        }
+        return false;
+    }
+};
+
+CCentralWidgetHook* CentralHook() {
+    static QPointer<CCentralWidgetHook> s_pHook;
+    if (!s_pHook)
+        s_pHook = new CCentralWidgetHook(QCoreApplication::instance());
+    return s_pHook;
+}
+
 // A widget that Qt deletes takes its window with it.
 void WidgetGone(HWND hWnd) {
     PWINDOW pRecord = FindWindowRecord(hWnd);
@@ -383,12 +410,16 @@ void HookWidget(QWidget* pWidget, HWND hWnd) {
     pWidget->setProperty("orvanta.hwnd", QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(hWnd)));
     pWidget->installEventFilter(Hook());
     QObject::connect(pWidget, &QObject::destroyed, Hook(), [hWnd] { WidgetGone(hWnd); });
-    if (auto* pMain = qobject_cast<QMainWindow*>(pWidget); pMain && pMain->centralWidget())
+    if (auto* pMain = qobject_cast<QMainWindow*>(pWidget); pMain && pMain->centralWidget()) {
         pMain->centralWidget()->setMouseTracking(false);
+        pMain->centralWidget()->installEventFilter(CentralHook());
+    }
 }
 
 void UnhookWidget(QWidget* pWidget) {
     pWidget->removeEventFilter(Hook());
+    if (auto* pMain = qobject_cast<QMainWindow*>(pWidget); pMain && pMain->centralWidget())
+        pMain->centralWidget()->removeEventFilter(CentralHook());
     QObject::disconnect(pWidget, &QObject::destroyed, Hook(), nullptr);
     pWidget->setProperty("orvanta.hwnd", QVariant());
 }

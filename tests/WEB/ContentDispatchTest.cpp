@@ -1,6 +1,7 @@
 // Content dispatch and downloads: type codes, elements, path rules, safe writes, downloads end to end.
 #include "WEB/ContentType.h"
 #include "WEB/Download.h"
+#include "WEB/HtmlPage.h"
 #include "WEB/TransferDlg.h"
 #include "WEB/Url.h"
 #include "WEB/WebObject.h"
@@ -377,13 +378,20 @@ TEST_F(ContentDispatchTest, ShownTypesMakeElementsAndSaveLinkDownloadsThemAnyway
     auto pHtml = MakePage("http://127.0.0.1/a.html", "Text/HTML; charset=utf-8");
     pHtml->m_bActivateOnElement = TRUE;
     pHtml->DispatchContentType();
-    auto* pElement = dynamic_cast<CStandInElement*>(pHtml->m_pElement.get());
+    auto* pElement = dynamic_cast<CHtmlPage*>(pHtml->m_pElement.get());
     ASSERT_NE(pElement, nullptr);
-    EXPECT_EQ(pElement->GetAction(), CONTENT_HTML_PAGE);
+    EXPECT_FALSE(pElement->m_bPlainText);
     EXPECT_EQ(pHtml->m_nTypeCode, CONTENTTYPE_HTML);
     EXPECT_STREQ(pHtml->m_strTypeDescription, "HTML Text");
     EXPECT_EQ(m_site.m_nActivated, 1);
     EXPECT_TRUE(m_site.m_added.empty());
+
+    auto pText = MakePage("http://127.0.0.1/a.txt", "text/plain");
+    pText->DispatchContentType();
+    auto* pTextElement = dynamic_cast<CHtmlPage*>(pText->m_pElement.get());
+    ASSERT_NE(pTextElement, nullptr);
+    EXPECT_TRUE(pTextElement->m_bPlainText);
+    EXPECT_EQ(pText->m_nTypeCode, CONTENTTYPE_TEXT);
 
     CCommonDialogRecorder dialogs;
     dialogs.QueueCancel();

@@ -115,7 +115,8 @@ protected:
         ASSERT_TRUE(CXdotool::Keys({"alt+u"}));
         ASSERT_TRUE(CXdotool::Type(Url()));
         ASSERT_TRUE(CXdotool::Keys({"Return"}));
-        ASSERT_NE(CXdotool::WaitForWindow("^" + Literal(Url()) + " - web$"), 0u) << "the page did not come";
+        // The page's title shows once its TITLE tag has been read.
+        ASSERT_NE(CXdotool::WaitForWindow("^Tessaly Page - web$"), 0u) << "the page did not come";
         // The document's title, as the frame shows it before " - web".
         const std::optional<std::string> name = CXdotool::Run({"getwindowname", std::to_string(m_nMain)});
         ASSERT_TRUE(name.has_value());

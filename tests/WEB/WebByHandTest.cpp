@@ -21,7 +21,7 @@ namespace {
 
 const std::filesystem::path g_webProgram = std::filesystem::path(ORVANTA_BINARY_DIR) / "bin" / "web";
 
-// A page that a scripted peer sends for one request.
+// A page that a scripted peer sends for one request; the window shows its title.
 std::string PageReply(const std::string& strTitle) {
     const std::string strBody =
         "<html><head><title>" + strTitle + "</title></head><body>" + strTitle + "</body></html>";
@@ -76,7 +76,7 @@ protected:
     std::string Url(const std::string& strPath) const {
         return "http://127.0.0.1:" + std::to_string(m_server.GetPort()) + strPath;
     }
-    // The window's title once a page has come: its URL and the program's name.
+    // The window's title once a page has come: its title, here its URL, and the program's name.
     static std::string TitleOf(const std::string& strUrl) { return Exactly(strUrl + " - web"); }
 
     // Alt+U takes the keyboard to the URL box with its text selected; typing replaces the text.
@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(CXdotool::Keys(keys));
     }
     void Visit(const std::string& strPath) {
-        m_server.Queue(PageReply(strPath));
+        m_server.Queue(PageReply(Url(strPath)));
         TypeUrl(Url(strPath), {"Return"});
         ASSERT_NE(CXdotool::WaitForWindow(TitleOf(Url(strPath))), 0u) << "no page " << strPath;
     }
@@ -134,7 +134,7 @@ TEST_P(WebMenuKeysTest, RunsTheItem) {
     for (const std::string& strPath : c.visits)
         ASSERT_NO_FATAL_FAILURE(Visit(strPath));
     if (c.effect == Effect::title)
-        m_server.Queue(PageReply(c.pszWhat));
+        m_server.Queue(PageReply(Url(c.pszWhat)));
     ASSERT_TRUE(CXdotool::Keys(c.keys));
     switch (c.effect) {
     case Effect::boxLine: {
@@ -283,7 +283,7 @@ class WebUrlBoxTest : public WebByHandTest, public ::testing::WithParamInterface
 // the text is entered once, with one connection.
 TEST_P(WebUrlBoxTest, OpensWhatWasTypedOnce) {
     ASSERT_NO_FATAL_FAILURE(Visit("/a.html"));
-    m_server.Queue(PageReply("/"));
+    m_server.Queue(PageReply(Url("/")));
     TypeUrl(Url(""), GetParam().keys);
     EXPECT_NE(CXdotool::WaitForWindow("^" + Literal(Url("")) + "/? - web$"), 0u)
         << "the address alone did not open its page";

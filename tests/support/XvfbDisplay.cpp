@@ -126,12 +126,13 @@ CXvfbDisplay::~CXvfbDisplay() {
         EndChild(m_pid);
 }
 
-std::optional<std::string> CXdotool::Run(const std::vector<std::string>& args) {
+namespace {
+
+// Runs the program for at most the bound; its output, or nothing when it failed.
+std::optional<std::string> RunBounded(const std::vector<std::string>& words, std::chrono::seconds bound) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
-    std::vector<std::string> words = {"xdotool"};
-    words.insert(words.end(), args.begin(), args.end());
     const pid_t pid = Spawn(words, fds[1], fds[0]);
     close(fds[1]);
     if (!pid) {
@@ -139,7 +140,7 @@ std::optional<std::string> CXdotool::Run(const std::vector<std::string>& args) {
         return std::nullopt;
     }
     std::string strOut;
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    const Clock::time_point end = Clock::now() + bound;
     for (;;) {
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, RemainingMs(end)) <= 0)
@@ -159,6 +160,77 @@ std::optional<std::string> CXdotool::Run(const std::vector<std::string>& args) {
     if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
         return std::nullopt;
     return strOut;
+}
+
+uint32_t BigEndian32(const std::string& strData, size_t nAt) {
+    const auto* p = reinterpret_cast<const unsigned char*>(strData.data()) + nAt;
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// How far a mask's lowest bit is from bit 0.
+int MaskShift(uint32_t nMask) {
+    int n = 0;
+    while (nMask && !(nMask & 1)) {
+        nMask >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+std::optional<std::string> CXdotool::Run(const std::vector<std::string>& args) {
+    std::vector<std::string> words = {"xdotool"};
+    words.insert(words.end(), args.begin(), args.end());
+    return RunBounded(words, std::chrono::seconds(10));
+}
+
+uint32_t CScreenImage::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= cx || y >= cy)
+        return 0xFFFFFFFF;
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(cx) + static_cast<size_t>(x)];
+}
+
+std::optional<CScreenImage> CaptureScreen() {
+    const std::optional<std::string> out = RunBounded({"xwd", "-root", "-silent"}, std::chrono::seconds(20));
+    if (!out || out->size() < 100)
+        return std::nullopt;
+    // The dump's header: 25 big-endian words, the window's name, the colour map, then the rows.
+    const std::string& d = *out;
+    const uint32_t nHeaderSize = BigEndian32(d, 0);
+    const uint32_t nFormat = BigEndian32(d, 8);
+    const int cx = static_cast<int>(BigEndian32(d, 16));
+    const int cy = static_cast<int>(BigEndian32(d, 20));
+    const uint32_t nByteOrder = BigEndian32(d, 28);
+    const uint32_t nBitsPerPixel = BigEndian32(d, 44);
+    const uint32_t nBytesPerLine = BigEndian32(d, 48);
+    const uint32_t nMasks[3] = {BigEndian32(d, 56), BigEndian32(d, 60), BigEndian32(d, 64)};
+    const uint32_t nColours = BigEndian32(d, 76);
+    const size_t nStart = nHeaderSize + size_t(nColours) * 12;
+    // ZPixmap of 24 or 32 bits a pixel, as Xvfb's 24-bit screen gives.
+    const uint32_t nBytesPerPixel = nBitsPerPixel / 8;
+    if (nFormat != 2 || (nBitsPerPixel != 24 && nBitsPerPixel != 32) || cx <= 0 || cy <= 0 ||
+        nBytesPerLine < uint32_t(cx) * nBytesPerPixel ||
+        d.size() < nStart + size_t(nBytesPerLine) * size_t(cy))
+        return std::nullopt;
+    CScreenImage image;
+    image.cx = cx;
+    image.cy = cy;
+    image.pixels.resize(size_t(cx) * size_t(cy));
+    for (int y = 0; y < cy; ++y) {
+        for (int x = 0; x < cx; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + nStart +
+                            size_t(y) * nBytesPerLine + size_t(x) * nBytesPerPixel;
+            uint32_t v = 0;
+            for (uint32_t b = 0; b < nBytesPerPixel; ++b)
+                v |= uint32_t(p[nByteOrder == 0 ? b : nBytesPerPixel - 1 - b]) << (8 * b);
+            uint32_t rgb = 0;
+            for (int c = 0; c < 3; ++c)
+                rgb = (rgb << 8) | ((v & nMasks[c]) >> MaskShift(nMasks[c]) & 0xFF);
+            image.pixels[size_t(y) * size_t(cx) + size_t(x)] = rgb;
+        }
+    }
+    return image;
 }
 
 std::vector<unsigned long> CXdotool::FindWindows(const std::string& strPattern, By by) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,3 +67,14 @@ public:
     static bool Keys(const std::vector<std::string>& keys);
     static bool Type(const std::string& strText);
 };
+
+// The pixels of the screen, row by row, each 0xRRGGBB.
+struct CScreenImage {
+    int cx = 0, cy = 0;
+    std::vector<uint32_t> pixels;
+    // 0xFFFFFFFF outside the screen.
+    uint32_t At(int x, int y) const;
+};
+
+// The screen of the display that DISPLAY names as it is now (through xwd, bounded in time), or nothing.
+std::optional<CScreenImage> CaptureScreen();
