@@ -106,6 +106,7 @@ void CGopherSocket::OnConnect(int nErrorCode) {
     m_parser.Reset(m_list.m_nKind, bAttributes, bView);
     m_bOpen = TRUE;
     m_bPhoneEnded = FALSE;
+    m_bAnswerComplete = FALSE;
     m_bListFocused = FALSE;
     m_bTextFocused = FALSE;
     m_list.m_strActions.Empty();
@@ -130,6 +131,8 @@ void CGopherSocket::OnReceive(int /*nErrorCode*/) {
         m_bPhoneEnded = FALSE;
         static const char kQuit[] = "quit\r\n";
         Send(kQuit, sizeof kQuit - 1);
+        // What the server says to the quit belongs to no answer: nothing more is read.
+        m_bAnswerComplete = TRUE;
         OnClose(0);
     }
 }
@@ -163,7 +166,7 @@ void CGopherSocket::OnTextLine(const CString& strLine) {
 }
 
 void CGopherSocket::OnClose(int nErrorCode) {
-    if (nErrorCode != -1) {
+    if (nErrorCode != -1 && !m_bAnswerComplete) {
         for (int nCount = ParseGopherReply(); nCount > 0; nCount = ParseGopherReply()) {
         }
         // What the server left unfinished is shown as far as it came.

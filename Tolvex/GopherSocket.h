@@ -79,6 +79,7 @@ private:
     void FailRequest(const char* pszMessage);
 
     BOOL m_bPhoneEnded = FALSE;
+    BOOL m_bAnswerComplete = FALSE; // a phone-book answer ended: the close reads nothing more
     BOOL m_bListFocused = FALSE;
     BOOL m_bTextFocused = FALSE;
 };

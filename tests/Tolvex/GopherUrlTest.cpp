@@ -95,8 +95,9 @@ TEST(GopherUrlTest, BuiltUrlsReadBackToTheSameLocation) {
         EXPECT_EQ(parts.strPort, "70");
         EXPECT_EQ(parts.nKind, c.nKind);
         EXPECT_EQ(parts.strSelector, c.pszSelector);
-        if (c.nKind == GOPHER_KIND_SEARCH)
+        if (c.nKind == GOPHER_KIND_SEARCH) {
             EXPECT_EQ(parts.strSearch, c.pszSearch);
+        }
     }
 }
 
