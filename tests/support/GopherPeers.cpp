@@ -99,7 +99,7 @@ void WriteGopherFixture(const std::filesystem::path& root, bool bWithSearch) {
                       "    printf '0Match for %s\\t/about.txt\\t%s\\t%s\\r\\n' \"$word\" \"$SERVER_NAME\" "
                       "\"$SERVER_PORT\"\ndone\nprintf '.\\r\\n'\n");
     chmod(search.c_str(), 0755);
-    WriteFile(root / "gophermap", "iThe fixture of the gopher tests\n1docs\t/docs\n0about.txt\t/about.txt\n"
+    WriteFile(root / "gophermap", "The fixture of the gopher tests\n1docs\t/docs\n0about.txt\t/about.txt\n"
                                   "9data.bin\t/files/data.bin\ngpic.gif\t/pic.gif\n"
                                   "7Search the fixture\t/cgi-bin/search\n");
 }
