@@ -79,7 +79,9 @@ CTolvexApp::CTolvexApp() {
     AfxRegisterResourceTable(GetTolvexResourceTable());
     AddSchemeWildcard('*', 1, -1, "a-z", "0-9", "-", nullptr);
     AddSchemeWildcard('$', 0, -1, "0-9", nullptr);
-    AddSchemeWildcard('&', 1, 1, "a-z", "0-9", "$_-.+", "!*'(),", ";/?:@&=", "%", nullptr);
+    // The one character after the host's "/" is the item type: only the types a gopher URL names, so
+    // that the class stops where the selector begins and the URLs of real items are recognised.
+    AddSchemeWildcard('&', 1, 1, "0-9", "ISM", "hgp", ":;<", nullptr);
     AddSchemeWildcard('#', 1, -1, "a-z", "0-9", "$_-.+", "!*'(),", ";/?:@&=", "%", nullptr);
     AddSchemeWildcard('^', 1, -1, "a-z", "0-9", "$_-.+", "!*'(),", "%", ";:@&=", nullptr);
     AddSchemeCommand("Browse Gopher Directory");

@@ -6,9 +6,14 @@
 #include "platform/user/WinUser.h"
 #include "tests/support/QtTestApp.h"
 
-CTestGopherApp::CTestGopherApp() {
+CTestGopherApp::CTestGopherApp(const char* pszCmdLine) : m_strLine(pszCmdLine) {
     m_lpCmdLine = m_strLine.data();
     m_hInstance = GetModuleHandle(nullptr);
+}
+
+CTolvexDoc* CTestGopherApp::GetDoc() {
+    auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    return pFrame ? dynamic_cast<CTolvexDoc*>(pFrame->GetActiveDocument()) : nullptr;
 }
 
 void GopherWindowTest::SetUp() {

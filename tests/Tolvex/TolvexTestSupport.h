@@ -17,7 +17,9 @@ class CFrameWnd;
 // The gopher application with its profile, its resources and the "General" defaults, never started.
 class CTestGopherApp : public CTolvexApp {
 public:
-    CTestGopherApp();
+    explicit CTestGopherApp(const char* pszCmdLine = "");
+    // The document of the main frame once InitInstance has run.
+    CTolvexDoc* GetDoc();
 
 private:
     std::string m_strLine;
