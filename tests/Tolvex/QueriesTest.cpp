@@ -31,8 +31,8 @@ TEST(QueriesTest, TextSearchJoinsItsWordFields) {
 TEST(QueriesTest, PhoneBookQueryAppendsTheFieldsWithValues) {
     CString values[CSO_FIELD_COUNT];
     EXPECT_EQ(CPhoneSearchDlg::ComposeQuery("smith", values), "smith");
-    values[4] = "sales";  // department
-    values[16] = "1234";  // phone
+    values[4] = "sales"; // department
+    values[16] = "1234"; // phone
     EXPECT_EQ(CPhoneSearchDlg::ComposeQuery("smith", values), "smith department=sales phone=1234");
     CString only[CSO_FIELD_COUNT];
     only[10] = "a b=c"; // values go as typed
@@ -49,15 +49,18 @@ TEST(QueriesTest, NewDirectoryChecksPortTypeAndHostInThatOrder) {
         const char* pszCaption;
         const char* pszText;
     } cases[] = {
-        {"h", "7a", NEWDIR_TYPE_UNKNOWN, "Incorrect port value", "Only numeric values may be used for\nport numbers"},
+        {"h", "7a", NEWDIR_TYPE_UNKNOWN, "Incorrect port value",
+         "Only numeric values may be used for\nport numbers"},
         {"", "", NEWDIR_TYPE_DIRECTORY, "Incorrect port value",
          "There must be a valid port number\nfor the gopher site"},
         {"h", "70000", NEWDIR_TYPE_DIRECTORY, "Incorrect port value",
          "There must be a valid port number\nfor the gopher site"},
         {"h", "0", NEWDIR_TYPE_DIRECTORY, "Incorrect port value",
          "There must be a valid port number\nfor the gopher site"},
-        {"", "70", NEWDIR_TYPE_DIRECTORY, "Incorrect type", "You are specifing an invalid gopher type\nPlease use a valid URL"},
-        {"h", "70", NEWDIR_TYPE_UNKNOWN, "Incorrect type", "You are specifing an invalid gopher type\nPlease use a valid URL"},
+        {"", "70", NEWDIR_TYPE_DIRECTORY, "Incorrect type",
+         "You are specifing an invalid gopher type\nPlease use a valid URL"},
+        {"h", "70", NEWDIR_TYPE_UNKNOWN, "Incorrect type",
+         "You are specifing an invalid gopher type\nPlease use a valid URL"},
         {"h", "70", NEWDIR_TYPE_SEARCH, "", ""},
     };
     for (const auto& c : cases) {
@@ -70,7 +73,7 @@ TEST(QueriesTest, NewDirectoryChecksPortTypeAndHostInThatOrder) {
         }
     }
     const std::string strTypes = "105734";
-    const int indices[] = {NEWDIR_TYPE_DIRECTORY, NEWDIR_TYPE_TEXT,   NEWDIR_TYPE_BINARY,
+    const int indices[] = {NEWDIR_TYPE_DIRECTORY, NEWDIR_TYPE_TEXT,    NEWDIR_TYPE_BINARY,
                            NEWDIR_TYPE_SEARCH,    NEWDIR_TYPE_UNKNOWN, NEWDIR_TYPE_BINARY};
     for (size_t i = 0; i < strTypes.size(); ++i)
         EXPECT_EQ(NewDirectoryTypeIndex(strTypes[i]), indices[i]) << strTypes[i];
@@ -121,8 +124,10 @@ TEST(QueriesTest, GopherPlusBlocksAtEverySplit) {
          "+-2\r\n+INFO: 0About\tsel\thost\t70\t+\r\n+ADMIN:\r\n Admin: A\r\n+VIEWS:\r\n Text/plain: <1k>\r\n"
          "+ABSTRACT:\r\n An abstract.\r\n",
          "0About#sel#host#70#+", " Admin: A\r\n", " Text/plain: <1k>\r\n", " An abstract.\r\n"},
-        {"another order", "+ABSTRACT:\r\n first\r\n+INFO: 1D\t/d\th\t70\t+\r\n", "1D#/d#h#70#+", "", "", " first\r\n"},
-        {"text after a header's colon loses two bytes", "+ABSTRACT: x and more\r\n", "", "", "", " and more\r\n"},
+        {"another order", "+ABSTRACT:\r\n first\r\n+INFO: 1D\t/d\th\t70\t+\r\n", "1D#/d#h#70#+", "", "",
+         " first\r\n"},
+        {"text after a header's colon loses two bytes", "+ABSTRACT: x and more\r\n", "", "", "",
+         " and more\r\n"},
         {"a lone + ends a block", "+VIEWS:\r\n a\r\n+\r\n b\r\n", "", "", " a\r\n", ""},
         {"no known header", "+-1\r\nplain text\r\n", "", "", "", ""},
     };

@@ -41,7 +41,8 @@ public:
     bool bOverCap = false;
 };
 
-std::string Parse(int nKind, BOOL bAttributes, BOOL bSkip, const std::string& strData, size_t nPiece, bool& bOverCap) {
+std::string Parse(int nKind, BOOL bAttributes, BOOL bSkip, const std::string& strData, size_t nPiece,
+                  bool& bOverCap) {
     CGopherReplyParser parser;
     CEvents events;
     parser.Reset(nKind, bAttributes, bSkip);
@@ -58,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize == 0)
         return 0;
     // The first byte chooses the way the reply is read; the rest is the reply.
-    static const int kKinds[] = {GOPHER_KIND_DIRECTORY, GOPHER_KIND_SEARCH, GOPHER_KIND_TEXT, GOPHER_KIND_PHONE,
-                                 GOPHER_KIND_FILE};
+    static const int kKinds[] = {GOPHER_KIND_DIRECTORY, GOPHER_KIND_SEARCH, GOPHER_KIND_TEXT,
+                                 GOPHER_KIND_PHONE, GOPHER_KIND_FILE};
     const int nKind = kKinds[pData[0] % 5];
     const BOOL bAttributes = (pData[0] & 0x10) != 0;
     const BOOL bSkip = (pData[0] & 0x20) != 0;
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     bool bOverCap = false;
     const std::string strWhole = Parse(nKind, bAttributes, bSkip, strData, strData.size() + 1, bOverCap);
     Check(!bOverCap, "a field beyond its cap", strData);
-    Check(Parse(nKind, bAttributes, bSkip, strData, 1, bOverCap) == strWhole, "byte by byte differs", strData);
+    Check(Parse(nKind, bAttributes, bSkip, strData, 1, bOverCap) == strWhole, "byte by byte differs",
+          strData);
     Check(Parse(nKind, bAttributes, bSkip, strData, 7, bOverCap) == strWhole, "pieces of 7 differ", strData);
 
     CPlusBlockParser whole, split;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -128,7 +129,7 @@ bool CPygopherd::Start(int nTimeoutMs) {
                             m_root.string() +
                             "\nmimetypes = /etc/pygopherd/mime.types:/etc/mime.types\n"
                             "encoding = list(mimetypes.encodings_map.items())\n"
-                            "[logger]\nlogmethod = none\npriority = LOG_INFO\nfacility = LOG_LOCAL3\n";
+                            "[logger]\nlogmethod = file\npriority = LOG_INFO\nfacility = LOG_LOCAL3\n";
     std::ifstream system("/etc/pygopherd/pygopherd.conf");
     std::string strLine;
     bool bCopy = false;
@@ -152,7 +153,14 @@ bool CPygopherd::Start(int nTimeoutMs) {
     const std::string strProgram = "/usr/sbin/pygopherd";
     std::string strConfigPath = config.string();
     char* argv[] = {const_cast<char*>(strProgram.c_str()), strConfigPath.data(), nullptr};
-    const int nSpawned = posix_spawn(&m_pid, strProgram.c_str(), nullptr, &attr, argv, environ);
+    // The server logs each request on its standard output, which goes to the log file.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string strLog = LogFile().string();
+    posix_spawn_file_actions_addopen(&actions, 1, strLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int nSpawned = posix_spawn(&m_pid, strProgram.c_str(), &actions, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (nSpawned != 0) {
         m_pid = 0;
@@ -173,6 +181,13 @@ bool CPygopherd::Start(int nTimeoutMs) {
     }
     m_strError = "pygopherd did not answer in time";
     return false;
+}
+
+std::string CPygopherd::GetLog() const {
+    std::ifstream in(LogFile(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // --- gophernicus ----------------------------------------------------------------------------------------

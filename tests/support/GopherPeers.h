@@ -38,6 +38,9 @@ public:
     int GetPort() const { return m_nPort; }
     std::filesystem::path Root() const { return m_root; }
     const std::string& GetError() const { return m_strError; }
+    // The server's log: a line for each request, which ends with the selector asked for.
+    std::string GetLog() const;
+    std::filesystem::path LogFile() const { return m_workDir / "pygopherd.log"; }
 
 private:
     std::filesystem::path m_workDir;
