@@ -58,9 +58,10 @@ void CGopherSocket::ConnectToServer(const char* pszHost) {
         OnConnect(WSAEADDRNOTAVAIL);
         return;
     }
+    // The receive buffer keeps the system's size: a buffer of one byte, which the system raises to its
+    // smallest, shrinks the window of the connection until a listing of a few hundred kilobytes takes
+    // half a minute on loopback. The reply is still read in receives of GOPHER_RECEIVE_SIZE.
     CAsyncDNSSocket::Connect(m_strConnectHost, static_cast<UINT>(m_list.m_nPort));
-    const int nSize = 1;
-    SetSockOpt(SO_RCVBUF, &nSize, sizeof nSize, SOL_SOCKET);
 }
 
 void CGopherSocket::FailRequest(const char* pszMessage) {

@@ -287,9 +287,8 @@ void CTransferSocket::Connect() {
     if (m_hSocket != INVALID_SOCKET)
         CAsyncSocket::Close();
     Create(0, SOCK_STREAM, FD_READ | FD_CONNECT | FD_CLOSE, nullptr);
+    // The system's receive buffer, as for the listings (CGopherSocket::ConnectToServer).
     CAsyncDNSSocket::Connect(m_request.strHost, static_cast<UINT>(m_request.nPort));
-    const int nSize = 1;
-    SetSockOpt(SO_RCVBUF, &nSize, sizeof nSize, SOL_SOCKET);
 }
 
 void CTransferSocket::OnConnect(int nErrorCode) {
