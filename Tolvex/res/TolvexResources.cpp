@@ -110,6 +110,42 @@ const ORV_DLGITEM g_phoneSearchItems[] = {
     {"BUTTON", "Cancel", IDCANCEL, kButton, 0, 234, 26, 50, 14},
 };
 
+constexpr DWORD kPage = kChild | kCaption | kDisabled | kSetFont;
+constexpr DWORD kReadOnly = kEdit | kEditReadOnly;
+constexpr DWORD kReadOnlyText =
+    kChild | kVisible | kTabStop | kBorder | kVScroll | kEditMultiLine | kEditReadOnly;
+
+const ORV_DLGITEM g_siteItems[] = {
+    {"BUTTON", "Site", 1051, kFrame, 0, 7, 4, 236, 44},
+    {"STATIC", "Site :", 1052, kLabel, 0, 14, 17, 50, 10},
+    {"EDIT", "", IDC_EDIT_1000, kReadOnly, kClientEdge, 66, 15, 170, 13},
+    {"STATIC", "Port :", 1053, kLabel, 0, 14, 32, 50, 10},
+    {"EDIT", "", IDC_EDIT_1001, kReadOnly, kClientEdge, 66, 30, 44, 13},
+    {"STATIC", "(Default = 70)", 1054, kLabel, 0, 116, 32, 60, 10},
+    {"BUTTON", "Directory", 1055, kFrame, 0, 7, 52, 236, 74},
+    {"STATIC", "Description :", 1056, kLabel, 0, 14, 65, 50, 10},
+    {"EDIT", "", IDC_EDIT_1002, kReadOnly, kClientEdge, 66, 63, 170, 13},
+    {"STATIC", "Type :", 1057, kLabel, 0, 14, 80, 50, 10},
+    {"EDIT", "", IDC_EDIT_1031, kReadOnly, kClientEdge, 66, 78, 170, 13},
+    {"STATIC", "Directory :", 1058, kLabel, 0, 14, 95, 50, 10},
+    {"EDIT", "", IDC_EDIT_1011, kReadOnly, kClientEdge, 66, 93, 170, 13},
+    {"STATIC", "Search :", 1059, kLabel, 0, 14, 110, 50, 10},
+    {"EDIT", "", IDC_EDIT_1012, kReadOnly, kClientEdge, 66, 108, 170, 13},
+    {"BUTTON", "URL :", 1060, kFrame, 0, 7, 130, 236, 30},
+    {"EDIT", "", IDC_EDIT_1030, kReadOnly, kClientEdge, 14, 142, 222, 13},
+};
+
+const ORV_DLGITEM g_plusItems[] = {
+    {"BUTTON", "Attribute Information", 1051, kFrame, 0, 7, 4, 236, 34},
+    {"EDIT", "", IDC_EDIT_1000, kReadOnlyText, kClientEdge, 14, 15, 222, 18},
+    {"BUTTON", "Administration Information", 1052, kFrame, 0, 7, 40, 236, 42},
+    {"EDIT", "", IDC_EDIT_1001, kReadOnlyText, kClientEdge, 14, 51, 222, 26},
+    {"BUTTON", "Alternative Views", 1053, kFrame, 0, 7, 84, 236, 42},
+    {"EDIT", "", IDC_EDIT_1002, kReadOnlyText, kClientEdge, 14, 95, 222, 26},
+    {"BUTTON", "Abstract", 1054, kFrame, 0, 7, 128, 236, 36},
+    {"EDIT", "", IDC_EDIT_1011, kReadOnlyText, kClientEdge, 14, 139, 222, 20},
+};
+
 #define ITEMS(a) a, static_cast<int>(std::size(a))
 
 const ORV_DLGTEMPLATE g_dialogs[] = {
@@ -122,6 +158,8 @@ const ORV_DLGTEMPLATE g_dialogs[] = {
      ITEMS(g_selectViewItems)},
     {IDD_PHONE_SEARCH, kDialog, 0, 0, 0, 292, 100, "Phone Book Search", "MS Sans Serif", 8,
      ITEMS(g_phoneSearchItems)},
+    {IDD_GOPHER_SITE, kPage, 0, 0, 0, 250, 166, "Gopher Site", "MS Sans Serif", 8, ITEMS(g_siteItems)},
+    {IDD_GOPHER_PLUS, kPage, 0, 0, 0, 250, 166, "Gopher+", "MS Sans Serif", 8, ITEMS(g_plusItems)},
 };
 
 const ORV_MENUITEM g_mainMenu[] = {
