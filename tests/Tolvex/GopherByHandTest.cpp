@@ -114,3 +114,33 @@ TEST_F(GopherByHandTest, TheWebBrowserHandsAGopherUrlToTheGopherProgram) {
     EXPECT_NE(CXdotool::WaitForWindow(kTitle), 0u) << "no gopher window for the URL";
     EXPECT_TRUE(WaitForRequests("/docs", 1)) << m_pServer->GetLog();
 }
+
+TEST_F(GopherByHandTest, ADirectoryIsNamedInTheNewDirectoryDialog) {
+    m_pGopher = std::make_unique<CChildProcess>(g_bin / "gopher");
+    ASSERT_TRUE(m_pGopher->Started());
+    m_nMain = CXdotool::WaitForWindow("Brelmont Gopher$");
+    ASSERT_NE(m_nMain, 0u);
+    const std::optional<CScreenRect> main = CXdotool::Geometry(m_nMain);
+    ASSERT_TRUE(main.has_value());
+    ASSERT_TRUE(CXdotool::Click(main->x + main->cx / 2, main->y + main->cy * 3 / 4));
+    ASSERT_TRUE(CXdotool::WaitForFocus(m_nMain));
+    ASSERT_TRUE(CXdotool::Keys({"ctrl+n"}));
+    const unsigned long nDialog = CXdotool::WaitForWindow("^New Directory$");
+    ASSERT_NE(nDialog, 0u);
+    const std::optional<CScreenRect> dialog = CXdotool::Geometry(nDialog);
+    ASSERT_TRUE(dialog.has_value());
+    // The site's name field, in the dialog's top row; the port field follows it, then the type list and
+    // the path.
+    ASSERT_TRUE(CXdotool::Click(dialog->x + dialog->cx * 2 / 5, dialog->y + dialog->cy / 7));
+    ASSERT_TRUE(CXdotool::WaitForFocus(nDialog));
+    ASSERT_TRUE(CXdotool::Type("127.0.0.1"));
+    ASSERT_TRUE(CXdotool::Keys({"Tab", "ctrl+a"}));
+    ASSERT_TRUE(CXdotool::Type(std::to_string(m_pServer->GetPort())));
+    ASSERT_TRUE(CXdotool::Keys({"Tab", "Tab"}));
+    ASSERT_TRUE(CXdotool::Type("/docs"));
+    ASSERT_TRUE(CXdotool::Keys({"Return"}));
+    ASSERT_TRUE(CXdotool::WaitForNoWindow("^New Directory$"));
+    EXPECT_NE(CXdotool::WaitForWindow(kTitle), 0u);
+    EXPECT_TRUE(WaitForRequests("/docs", 1)) << m_pServer->GetLog();
+    EXPECT_EQ(ReadWholeFile(m_env.Root() / "boxes.log"), "");
+}
