@@ -4,6 +4,7 @@
 #include "Tolvex/PhoneSearchDlg.h"
 #include "Tolvex/SelectViewDlg.h"
 #include "Tolvex/res/TolvexResources.h"
+#include "platform/docview/FrameWnd.h"
 #include "tests/Tolvex/TolvexTestSupport.h"
 #include "tests/support/GopherPeers.h"
 #include "tests/support/QtTestApp.h"
@@ -269,4 +270,28 @@ TEST_F(GopherSocketTest, PhoneBookQueriesAreAnsweredAndEndWithQuit) {
         }
         CGopherDialog::SetModalHook({});
     }
+}
+
+TEST_F(GopherSocketTest, TheWindowClosedWhileTheViewDialogRunsLeavesNothingBehind) {
+    SetLocation(GOPHER_KIND_DIRECTORY, "");
+    m_server.Queue(Listing({"0Guide\t/guide"}) + ".\r\n");
+    m_pDoc->m_socket.ConnectToServer("127.0.0.1");
+    ASSERT_TRUE(PumpUntil([&] { return !m_pDoc->m_socket.m_bOpen && List().m_nItemCount == 1; }, 5000));
+    List().m_columns[4].SetAt(0, "+");
+    m_server.Queue("+-2\r\n+VIEWS:\r\n text/plain: <1k>\r\n text/html: <2k>\r\n");
+    bool bAsked = false;
+    // While the dialog's loop runs, the user closes the program: window, view and document go.
+    CGopherDialog::SetModalHook([&](CGopherDialog&) -> INT_PTR {
+        bAsked = true;
+        m_pFrame->DestroyWindow();
+        m_pFrame = nullptr;
+        m_pApp->m_pMainWnd = nullptr;
+        m_pDoc.reset();
+        return IDOK;
+    });
+    List().OpenItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return bAsked; }, 5000));
+    // Nothing more is asked for, and nothing of the document is touched (the sanitizers would say so).
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(m_server.GetRequests().size(), 2u);
 }

@@ -1,6 +1,8 @@
 // File transfers: the names they propose, kept inside the download folder for hostile names and
 // selectors; a whole file replaces the target only when it has fully arrived; a broken transfer is no
 // success and keeps the file it would have replaced.
+#include "Tolvex/GopherDialog.h"
+#include "Tolvex/SelectViewDlg.h"
 #include "Tolvex/TransferSocket.h"
 #include "platform/kernel/Path.h"
 #include "tests/Tolvex/TolvexTestSupport.h"
@@ -162,4 +164,33 @@ TEST_F(TransferTest, ARefusedTransferSaysSoAndKeepsTheFile) {
     EXPECT_EQ(m_boxes.GetAt(1).strText, "Unable to connect\nCommunication Halted");
     EXPECT_EQ(ReadFile(m_downloads / "kept.bin"), "the user's own file");
     EXPECT_EQ(FilesBelow(m_downloads), (std::set<std::string>{"kept.bin"}));
+}
+
+TEST_F(TransferTest, AGopherPlusViewIsSavedWithoutItsDataHeader) {
+    const std::string strPort = std::to_string(m_server.GetPort());
+    m_server.Queue("9Report\t/report\t127.0.0.1\t" + strPort + "\t+\r\n.\r\n");
+    List().m_strHost = "127.0.0.1";
+    List().m_nPort = m_server.GetPort();
+    m_pDoc->m_socket.ConnectToServer("127.0.0.1");
+    ASSERT_TRUE(PumpUntil([&] { return !m_pDoc->m_socket.m_bOpen && List().m_nItemCount == 1; }, 5000));
+    m_server.Queue("+-2\r\n+INFO: 9Report\t/report\t127.0.0.1\t70\t+\r\n+VIEWS:\r\n text/plain: <1k>\r\n"
+                   " application/pdf: <9k>\r\n");
+    m_server.Queue("+12\r\n%PDF-1.4\r\nbody");
+    CGopherDialog::SetModalHook([](CGopherDialog& dlg) -> INT_PTR {
+        auto* pSelect = dynamic_cast<CSelectViewDlg*>(&dlg);
+        if (!pSelect)
+            return IDCANCEL;
+        pSelect->m_nChosen = 1;
+        return IDOK;
+    });
+    List().StartTransfer(0);
+    CTransferSocket* pTransfer = List().m_transfers[0].get();
+    ASSERT_TRUE(PumpUntil([&] { return pTransfer->IsFinished(); }, 10000));
+    CGopherDialog::SetModalHook({});
+    const std::vector<std::string> requests = m_server.GetRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1], "/report\t!\r\n");
+    EXPECT_EQ(requests[2], "/report\t+application/pdf\r\n");
+    EXPECT_FALSE(pTransfer->HasFailed());
+    EXPECT_EQ(ReadFile(m_downloads / "Report"), "%PDF-1.4\r\nbody");
 }
