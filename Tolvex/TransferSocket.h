@@ -40,8 +40,9 @@ public:
 
     // Starts the transfer: the file is chosen first (once), then the connection runs.
     void SaveTransferToDisk(const CTransferRequest& request);
-    // Ends the transfer as a close does (when the list is destroyed).
-    void EndTransfer() { OnClose(0); }
+    // Ends the transfer when the list is destroyed. One still running is aborted: what it received is no
+    // whole file, and is neither kept nor reported as a download.
+    void EndTransfer() { OnClose(m_bFinished ? 0 : -1); }
 
     void OnConnect(int nErrorCode) override;
     void OnReceive(int nErrorCode) override;

@@ -4,6 +4,7 @@
 #include "Tolvex/GopherDialog.h"
 #include "Tolvex/SelectViewDlg.h"
 #include "Tolvex/TransferSocket.h"
+#include "platform/docview/FrameWnd.h"
 #include "platform/kernel/Path.h"
 #include "tests/Tolvex/TolvexTestSupport.h"
 #include "tests/support/GopherPeers.h"
@@ -193,4 +194,27 @@ TEST_F(TransferTest, AGopherPlusViewIsSavedWithoutItsDataHeader) {
     EXPECT_EQ(requests[2], "/report\t+application/pdf\r\n");
     EXPECT_FALSE(pTransfer->HasFailed());
     EXPECT_EQ(ReadFile(m_downloads / "Report"), "%PDF-1.4\r\nbody");
+}
+
+TEST_F(TransferTest, ATransferCutShortByTheProgramsEndKeepsNothingOfIt) {
+    std::ofstream(m_downloads / "kept.bin", std::ios::binary) << "the user's own file";
+    const std::string strPort = std::to_string(m_server.GetPort());
+    m_server.Queue("9kept.bin\t/kept\t127.0.0.1\t" + strPort + "\r\n.\r\n");
+    List().m_strHost = "127.0.0.1";
+    List().m_nPort = m_server.GetPort();
+    m_pDoc->m_socket.ConnectToServer("127.0.0.1");
+    ASSERT_TRUE(PumpUntil([&] { return !m_pDoc->m_socket.m_bOpen && List().m_nItemCount == 1; }, 5000));
+    CScriptedServer::Reply endless;
+    endless.strBytes = std::string(5000, 'p');
+    endless.bStall = true;
+    m_server.Queue(endless);
+    List().StartTransfer(0);
+    CTransferSocket* pTransfer = List().m_transfers[0].get();
+    ASSERT_TRUE(PumpUntil([&] { return pTransfer->GetByteCount() == 5000; }, 10000));
+    m_pFrame->DestroyWindow();
+    m_pFrame = nullptr;
+    m_pApp->m_pMainWnd = nullptr;
+    m_pDoc.reset();
+    EXPECT_EQ(ReadFile(m_downloads / "kept.bin"), "the user's own file");
+    EXPECT_EQ(FilesBelow(m_downloads), (std::set<std::string>{"kept.bin"}));
 }
