@@ -4,6 +4,7 @@
 #include "Tolvex/TolvexDoc.h"
 #include "platform/classlib/WeakRef.h"
 #include "platform/docview/WinApp.h"
+#include "platform/kernel/Trace.h"
 #include "platform/user/MessageBox.h"
 #include "platform/winsock/WinSock.h"
 
@@ -193,6 +194,9 @@ void CGopherSocket::OnClose(int nErrorCode) {
             m_list.m_columns[i].Add(empty[i]);
     }
     m_bOpen = FALSE;
+    if (bWasOpen && nErrorCode != -1 && m_list.m_strPlus != "+")
+        TRACE("gopher: the reply for \"%s\" is complete: %d items\n", m_list.m_strSelector.GetString(),
+              m_list.m_nItemCount);
     if (m_bClosing || nErrorCode == -1 || !bWasOpen)
         return;
     if (m_list.m_strPlus == "+") {

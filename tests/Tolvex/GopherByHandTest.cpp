@@ -27,6 +27,7 @@ protected:
         m_pServer = std::make_unique<CPygopherd>(m_env.Root() / "pygopherd");
         ASSERT_TRUE(m_pServer->Start()) << m_pServer->GetError();
         setenv("ORVANTA_MSGBOX_LOG", (m_env.Root() / "boxes.log").c_str(), 1);
+        setenv("ORVANTA_TRACE", "1", 1);
     }
     std::string Url(const std::string& strPath) const {
         return "gopher://127.0.0.1:" + std::to_string(m_pServer->GetPort()) + strPath;
@@ -41,6 +42,23 @@ protected:
         }
         return false;
     }
+    // Waits, at most the bound, until the program has shown n complete replies for the selector (its
+    // trace says so): keys pressed before would act on the listing before it.
+    bool WaitForShown(const std::string& strSelector, size_t n) const {
+        const std::string strLine = "the reply for \"" + strSelector + "\" is complete";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string strTrace = ReadWholeFile(TraceFile());
+            size_t nFound = 0;
+            for (size_t nAt = 0; (nAt = strTrace.find(strLine, nAt)) != std::string::npos; ++nAt)
+                ++nFound;
+            if (nFound >= n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::filesystem::path TraceFile() const { return m_env.Root() / "trace.log"; }
     size_t Count(const std::string& strSelector) const {
         const std::string strLog = m_pServer->GetLog();
         size_t n = 0;
@@ -50,7 +68,8 @@ protected:
     }
     // Starts the program on the URL and gives its list the keyboard, as a click would.
     void StartGopher(const std::string& strUrl) {
-        m_pGopher = std::make_unique<CChildProcess>(g_bin / "gopher", std::vector<std::string>{strUrl});
+        m_pGopher =
+            std::make_unique<CChildProcess>(g_bin / "gopher", std::vector<std::string>{strUrl}, TraceFile());
         ASSERT_TRUE(m_pGopher->Started());
         m_nMain = CXdotool::WaitForWindow(kTitle);
         ASSERT_NE(m_nMain, 0u) << "the gopher window did not show";
@@ -71,18 +90,18 @@ protected:
 
 TEST_F(GopherByHandTest, ADirectoryIsBrowsedWithTheKeyboard) {
     ASSERT_NO_FATAL_FAILURE(StartGopher(Url("/1/")));
-    ASSERT_TRUE(WaitForRequests("/", 1)) << m_pServer->GetLog();
+    ASSERT_TRUE(WaitForShown("/", 1)) << ReadWholeFile(TraceFile());
     // The root lists about, docs, files, pic: the second item is opened with Return.
     ASSERT_TRUE(CXdotool::Keys({"Down", "Down", "Return"}));
-    ASSERT_TRUE(WaitForRequests("/docs", 1)) << m_pServer->GetLog();
+    ASSERT_TRUE(WaitForShown("/docs", 1)) << m_pServer->GetLog();
     // docs lists deeper, inner: the text opens in the window.
     ASSERT_TRUE(CXdotool::Keys({"Down", "Down", "Return"}));
-    ASSERT_TRUE(WaitForRequests("/docs/inner.txt", 1)) << m_pServer->GetLog();
+    ASSERT_TRUE(WaitForShown("/docs/inner.txt", 1)) << m_pServer->GetLog();
     // Previous Directory from the View menu shows docs again without asking the server, with the
     // text's item selected: Return opens it once more.
     ASSERT_TRUE(CXdotool::Keys({"alt+v", "p"}));
     ASSERT_TRUE(CXdotool::Keys({"Return"}));
-    ASSERT_TRUE(WaitForRequests("/docs/inner.txt", 2)) << m_pServer->GetLog();
+    ASSERT_TRUE(WaitForShown("/docs/inner.txt", 2)) << m_pServer->GetLog();
     EXPECT_EQ(Count("/docs"), 1u);
     EXPECT_EQ(ReadWholeFile(m_env.Root() / "boxes.log"), "");
 }
@@ -92,7 +111,7 @@ TEST_F(GopherByHandTest, AFileItemIsFetchedIntoTheDownloadFolder) {
                           CString("Software\\Brelmont\\Orvanta\\CurrentVersion\\gopher\\Settings"));
     settings.WriteDWORD("ConfirmFileSave", 0);
     ASSERT_NO_FATAL_FAILURE(StartGopher(Url("/1/files")));
-    ASSERT_TRUE(WaitForRequests("/files", 1)) << m_pServer->GetLog();
+    ASSERT_TRUE(WaitForShown("/files", 1)) << ReadWholeFile(TraceFile());
     ASSERT_TRUE(CXdotool::Keys({"Down", "Return"}));
     const std::filesystem::path file = m_env.DataHome() / "Orvanta" / "Download" / "data";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
