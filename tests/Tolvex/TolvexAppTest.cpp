@@ -2,6 +2,7 @@
 // document), the ".gop" file's bytes and class id read by an independent reader, the URL registration
 // that lets other programs hand gopher URLs to it, and the tool-bar hooks.
 #include "framework/OleBase/SchemeRegistration.h"
+#include "platform/commdlg/CommonDialogRecorder.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/kernel/Path.h"
 #include "platform/ole/Guid.h"
@@ -195,4 +196,31 @@ TEST_F(TolvexAppTest, GopherUrlsAreHandedToTheGopherClient) {
                       commands[i] == "Browse Gopher Directory";
         EXPECT_EQ(bFound, c.bGopher);
     }
+}
+
+TEST_F(TolvexAppTest, FileOpenOffersDirectoryFilesAndOpensOne) {
+    CScriptedServer server;
+    server.SetRequestEnd("\r\n");
+    ASSERT_TRUE(server.Start());
+    server.Queue("1Docs\t/docs\t127.0.0.1\t70\r\n.\r\n");
+    const std::filesystem::path file = m_env.Root() / "docs.gop";
+    {
+        CTestGopherApp& app = Start("");
+        CGopherListCtrl& list = app.GetDoc()->List();
+        list.m_strHost = "127.0.0.1";
+        list.m_strConnectedHost = "127.0.0.1";
+        list.m_strSelector = "/docs";
+        list.m_nPort = server.GetPort();
+        ASSERT_TRUE(app.GetDoc()->OnSaveDocument(AfxWindowsPath(file.string()).c_str()));
+    }
+    CTestGopherApp& app = Start("");
+    CCommonDialogRecorder dialogs;
+    dialogs.QueueOK(file.c_str());
+    app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    ASSERT_EQ(dialogs.GetCount(), 1);
+    EXPECT_NE(dialogs.GetAt(0).strFilter.Find("Gopher Directories (*.gop)"), -1)
+        << dialogs.GetAt(0).strFilter.str();
+    ASSERT_TRUE(PumpUntil([&] { return server.GetRequests().size() == 1; }, 5000));
+    EXPECT_EQ(server.GetRequests()[0], "/docs\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return app.GetDoc()->List().m_nItemCount == 1; }, 5000));
 }
