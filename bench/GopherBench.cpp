@@ -1,6 +1,6 @@
 // gopherbench: times a 10,000-item directory from pygopherd on loopback through the gopher client's real
 // engine, reply parser and item list, from the request to the last item listed, beside lynx -dump of
-// the same directory in the same run.
+// the same directory in the same run, and the bare fetch of its bytes (the server's share of the time).
 #include "Tolvex/TolvexApp.h"
 #include "Tolvex/TolvexDoc.h"
 #include "Tolvex/TolvexView.h"
@@ -23,8 +23,11 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +100,31 @@ double RunLynx(const std::string& strUrl, size_t& nBytes) {
     waitpid(pid, &nStatus, 0);
     const double dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0 ? dSeconds : -1;
+}
+
+// The selector's reply read to its end on a plain socket: what the server takes to send it. The seconds,
+// -1 when it failed.
+double RunRaw(int nPort, const std::string& strSelector, size_t& nBytes) {
+    const Clock::time_point start = Clock::now();
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(nPort));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string strRequest = strSelector + "\r\n";
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        send(fd, strRequest.data(), strRequest.size(), 0) != static_cast<ssize_t>(strRequest.size())) {
+        close(fd);
+        return -1;
+    }
+    nBytes = 0;
+    char buf[65536];
+    for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;)
+        nBytes += static_cast<size_t>(n);
+    close(fd);
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // The directory through the engine into the list window; the seconds from the request to the last
@@ -185,10 +213,12 @@ int main() {
         // The server builds its listing once; every timed run gets the same answer.
         size_t nLynxBytes = 0;
         RunLynx(strUrl, nLynxBytes);
-        std::vector<double> gopher, lynx;
+        size_t nRawBytes = 0;
+        std::vector<double> gopher, lynx, raw;
         for (int i = 0; i < kRounds; ++i) {
             gopher.push_back(RunGopher(*pDoc, strUrl));
             lynx.push_back(RunLynx(strUrl, nLynxBytes));
+            raw.push_back(RunRaw(server.GetPort(), "/big", nRawBytes));
         }
         const double dGopher = Median(gopher), dLynx = Median(lynx);
         std::printf("gopher: %d items listed in %.3f s (median of %d; best %.3f s)\n",
@@ -196,6 +226,8 @@ int main() {
                     *std::min_element(gopher.begin(), gopher.end()));
         std::printf("lynx -dump: %zu bytes in %.3f s (median of %d; best %.3f s)\n", nLynxBytes, dLynx,
                     kRounds, *std::min_element(lynx.begin(), lynx.end()));
+        std::printf("bare fetch: %zu bytes in %.3f s (median of %d; best %.3f s): the server's share\n",
+                    nRawBytes, Median(raw), kRounds, *std::min_element(raw.begin(), raw.end()));
         std::printf("goal: under 0.200 s and no slower than lynx: %s\n",
                     dGopher > 0 && dGopher < 0.2 && (dLynx < 0 || dGopher <= dLynx) ? "met" : "not met");
         nResult = dGopher > 0 ? 0 : 1;
