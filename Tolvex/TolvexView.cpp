@@ -204,9 +204,15 @@ void CTolvexView::OnDraw(CDC* pDC) {
 }
 
 void CTolvexView::HideList() {
+    // The area is kept at nothing too, so that no later paint gives the list its old size back.
+    m_cxListArea = 0;
+    m_cyListArea = 0;
     CGopherListCtrl* pList = List();
-    if (pList && pList->m_hWnd)
+    if (pList && pList->m_hWnd) {
         pList->MoveWindow(0, 0, 0, 0, TRUE);
+        pList->m_nListWidth = 0;
+        pList->m_nListHeight = 0;
+    }
 }
 
 void CTolvexView::ShowListAgain() {
