@@ -30,13 +30,38 @@ void WriteFile(const std::filesystem::path& path, const std::string& strBytes) {
     out << strBytes;
 }
 
+// Whether the server answers a request for a selector that names nothing, read to its close. A bare
+// connection would not do: pygopherd takes it for a request of the root and writes its directory cache
+// while the test's own first request may be reading it.
 bool Answers(int nPort) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(static_cast<uint16_t>(nPort));
-    const bool bOk = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    bool bOk = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    static const char kProbe[] = "/no-such-selector\r\n";
+    bOk = bOk && send(fd, kProbe, sizeof kProbe - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof kProbe - 1);
+    // The reply is read to its end, at most five seconds.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (bOk) {
+        const auto nLeft =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                .count();
+        pollfd pfd = {fd, POLLIN, 0};
+        if (nLeft <= 0 || poll(&pfd, 1, static_cast<int>(nLeft)) <= 0) {
+            bOk = false;
+            break;
+        }
+        char buf[4096];
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) {
+            bOk = n == 0;
+            break;
+        }
+    }
     close(fd);
     return bOk;
 }
