@@ -581,5 +581,6 @@ void CTolvexView::OnOptions() {
 }
 
 void CTolvexView::OnSaveToTessaly() {
-    NotAvailable("Save To Tessaly");
+    if (CTolvexDoc* pDoc = GetDocument())
+        pDoc->SaveToAddressBook();
 }

@@ -1,6 +1,8 @@
 // The gopher application started in this process: the command line (URLs of each kind, a ".gop"
 // document), the ".gop" file's bytes and class id read by an independent reader, the URL registration
-// that lets other programs hand gopher URLs to it, and the tool-bar hooks.
+// that lets other programs hand gopher URLs to it, Save To Tessaly, and the tool-bar hooks.
+#include "Tolvex/res/TolvexResources.h"
+#include "framework/OleBase/RegistryKey.h"
 #include "framework/OleBase/SchemeRegistration.h"
 #include "platform/commdlg/CommonDialogRecorder.h"
 #include "platform/docview/FrameWnd.h"
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,7 +52,8 @@ std::string ReadWithOlefile(const std::filesystem::path& file) {
                              "ole = olefile.OleFileIO(sys.argv[1])\n"
                              "print(ole.root.clsid)\n"
                              "print(ole.openstream('Contents').read().hex())\n";
-    const std::string strCommand = "/usr/bin/python3 " + script.string() + " " + file.string() + " 2>&1";
+    // The folders may hold blanks ("Application Extensions"); the test's own paths hold no quote.
+    const std::string strCommand = "/usr/bin/python3 '" + script.string() + "' '" + file.string() + "' 2>&1";
     std::string strOut;
     if (FILE* pipe = popen(strCommand.c_str(), "r")) {
         char buf[4096];
@@ -171,6 +175,35 @@ TEST_F(TolvexAppTest, ADirectoryFileHoldsItsClassIdHeaderAndLocation) {
     EXPECT_EQ(back.GetSearchText(), "cats");
     ASSERT_TRUE(PumpUntil([&] { return m_boxes.GetCount() == 1; }, 5000));
     EXPECT_EQ(m_boxes.GetAt(0).strText, "Unable to connect\nCommunication Halted");
+}
+
+TEST_F(TolvexAppTest, SaveToTessalyLeavesTheDirectoryFileInTheIncomingFolder) {
+    const int nPort = FindFreeLoopbackPort();
+    CTestGopherApp& app = Start("");
+    CTolvexDoc* pDoc = app.GetDoc();
+    ASSERT_NE(pDoc, nullptr);
+    CGopherListCtrl& list = pDoc->List();
+    list.m_strHost = "127.0.0.1";
+    list.m_strConnectedHost = "127.0.0.1";
+    list.m_strSelector = "/docs";
+    list.m_nPort = nPort;
+    list.m_strPort = std::to_string(nPort);
+    list.m_nKind = GOPHER_KIND_DIRECTORY;
+    CRegistryKey general(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
+    const std::filesystem::path incoming = AfxHostPath(general.ReadString("IncomingPath"));
+    ASSERT_FALSE(incoming.empty());
+    app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE_TO_TESSALY, 0);
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(incoming))
+        if (entry.path().extension() == ".tmp")
+            copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string strRead = ReadWithOlefile(copies[0]);
+    EXPECT_EQ(strRead.substr(0, 37), "974D3FDC-C450-4214-A6C6-83BA982C4449\n");
+    EXPECT_NE(strRead.find(Hex(ArchiveString("<gopher://127.0.0.1:" + std::to_string(nPort) + "/1/docs>"))),
+              std::string::npos)
+        << strRead;
+    EXPECT_EQ(m_boxes.GetCount(), 0);
 }
 
 TEST_F(TolvexAppTest, GopherUrlsAreHandedToTheGopherClient) {
