@@ -1,5 +1,5 @@
-// CTolvexView: the list window and its images, the view modes, the text lines, the history moves and
-// the commands on the listing.
+// CTolvexView: the list window and its images, the view modes, the text, the history moves and the
+// commands on the listing.
 #include "Tolvex/TolvexView.h"
 
 #include "Tolvex/GopherPlusPage.h"
@@ -21,12 +21,13 @@
 
 #include <cstring>
 
-IMPLEMENT_DYNCREATE(CTolvexView, CView)
+IMPLEMENT_DYNCREATE(CTolvexView, CTextView)
 
-BEGIN_MESSAGE_MAP(CTolvexView, CView)
+BEGIN_MESSAGE_MAP(CTolvexView, CTextView)
 ON_WM_CREATE()
 ON_WM_SIZE()
-ON_WM_KEYDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_CONTEXTMENU()
 ON_COMMAND(ID_VIEW_LARGEICONS, OnViewLargeIcons)
 ON_COMMAND(ID_VIEW_SMALLICONS, OnViewSmallIcons)
 ON_COMMAND(ID_VIEW_LIST, OnViewList)
@@ -46,9 +47,9 @@ ON_UPDATE_COMMAND_UI(ID_VIEW_STOP, OnUpdateStop)
 ON_COMMAND(ID_EDIT_SELECT_ALL_ITEMS, OnSelectAll)
 ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL_ITEMS, OnUpdateConnected)
 ON_COMMAND(ID_EDIT_INVERT_SELECTION, OnInvertSelection)
-ON_UPDATE_COMMAND_UI(ID_EDIT_INVERT_SELECTION, OnUpdateConnected)
+ON_UPDATE_COMMAND_UI(ID_EDIT_INVERT_SELECTION, OnUpdateInvertSelection)
 ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
-ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateSavable)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCopy)
 ON_COMMAND(ID_EDIT_FIND, OnEditFind)
 ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, OnUpdateConnected)
 ON_COMMAND(ID_EDIT_SAVE_TO_DISK, OnSaveToDisk)
@@ -63,9 +64,15 @@ ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_TO_TESSALY, OnUpdateConnected)
 ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateConnected)
 ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateConnected)
 ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE, OnUpdateConnected)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdateTextDocument)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, OnUpdateTextDocument)
 END_MESSAGE_MAP()
 
-CTolvexView::CTolvexView() = default;
+CTolvexView::CTolvexView() {
+    // A text read from its start stays at its start while the rest arrives; the pointer is an arrow.
+    m_bFollowEnd = FALSE;
+    m_bArrowCursor = TRUE;
+}
 
 CTolvexView::~CTolvexView() {
     if (CGopherSocket* pEngine = Engine())
@@ -103,9 +110,8 @@ BOOL CTolvexView::IsTextDocument() const {
 // --- Creation and layout --------------------------------------------------------------------------------
 
 int CTolvexView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-    if (CView::OnCreate(lpCreateStruct) == -1)
+    if (CTextView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    m_font.CreatePointFont(90, "Courier New");
     CTolvexDoc* pDoc = GetDocument();
     CGopherListCtrl* pList = List();
     if (!pDoc || !pList)
@@ -142,7 +148,7 @@ int CTolvexView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CTolvexView::OnInitialUpdate() {
-    CView::OnInitialUpdate();
+    CTextView::OnInitialUpdate();
     CGopherListCtrl* pList = List();
     if (!pList)
         return;
@@ -167,7 +173,7 @@ void CTolvexView::OnInitialUpdate() {
 }
 
 void CTolvexView::OnSize(UINT nType, int cx, int cy) {
-    CView::OnSize(nType, cx, cy);
+    CTextView::OnSize(nType, cx, cy);
     const CGopherListCtrl* pList = List();
     if (pList && (pList->m_nKind == GOPHER_KIND_DIRECTORY || pList->m_nKind == GOPHER_KIND_SEARCH)) {
         m_cxListArea = cx;
@@ -187,20 +193,8 @@ void CTolvexView::OnDraw(CDC* pDC) {
         pList->m_nListWidth = m_cxListArea;
         pList->m_nListHeight = m_cyListArea;
     }
-    if (!pDC)
-        return;
-    CFont* pOldFont = m_font.m_hObject ? pDC->SelectObject(&m_font) : nullptr;
-    m_cyLine = std::max(1, static_cast<int>(pDC->GetTextExtent("M", 1).cy));
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    pDC->FillSolidRect(&rcClient, GetSysColor(COLOR_WINDOW));
-    pDC->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-    pDC->SetBkColor(GetSysColor(COLOR_WINDOW));
-    const int nRows = rcClient.Height() / m_cyLine + 1;
-    for (int i = 0; i < nRows && m_nTopLine + i < m_lines.GetSize(); ++i)
-        pDC->TextOut(0, i * m_cyLine, m_lines[m_nTopLine + i]);
-    if (pOldFont)
-        pDC->SelectObject(pOldFont);
+    if (pDC)
+        CTextView::OnDraw(pDC);
 }
 
 void CTolvexView::HideList() {
@@ -233,16 +227,11 @@ void CTolvexView::ShowListAgain() {
 // --- Text -----------------------------------------------------------------------------------------------
 
 void CTolvexView::AddTextLine(const CString& strLine) {
-    m_lines.Add(strLine);
-    if (m_hWnd)
-        Invalidate(FALSE);
+    AddLine(strLine);
 }
 
 void CTolvexView::ClearText() {
-    m_lines.RemoveAll();
-    m_nTopLine = 0;
-    if (m_hWnd)
-        Invalidate(TRUE);
+    Clear();
 }
 
 void CTolvexView::FocusText() {
@@ -250,27 +239,15 @@ void CTolvexView::FocusText() {
         SetFocus();
 }
 
-void CTolvexView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    const int nPage = std::max(1, rcClient.Height() / std::max(1, m_cyLine) - 1);
-    int nTop = m_nTopLine;
-    for (UINT i = 0; i < std::max(1u, nRepCnt); ++i) {
-        if (nChar == VK_DOWN)
-            ++nTop;
-        else if (nChar == VK_UP)
-            --nTop;
-        else if (nChar == VK_NEXT)
-            nTop += nPage;
-        else if (nChar == VK_PRIOR)
-            nTop -= nPage;
-    }
-    nTop = std::max(0, std::min(nTop, m_lines.GetSize() - 1));
-    if (nTop != m_nTopLine) {
-        m_nTopLine = nTop;
-        Invalidate(FALSE);
-    }
-    CView::OnKeyDown(nChar, nRepCnt, nFlags);
+// The text view's pop-up menu belongs to the text; a listing has the item list's own.
+void CTolvexView::OnRButtonUp(UINT nFlags, CPoint point) {
+    if (IsTextDocument())
+        CTextView::OnRButtonUp(nFlags, point);
+}
+
+void CTolvexView::OnContextMenu(CWnd* pWnd, CPoint point) {
+    if (IsTextDocument())
+        CTextView::OnContextMenu(pWnd, point);
 }
 
 // --- View modes -----------------------------------------------------------------------------------------
@@ -466,19 +443,41 @@ void CTolvexView::MoveToHistoryLevel() {
 // --- Selection and the commands of later parts ----------------------------------------------------------
 
 void CTolvexView::OnSelectAll() {
+    if (IsTextDocument()) {
+        SelectAll();
+        return;
+    }
     CGopherListCtrl* pList = List();
-    if (!pList || IsTextDocument())
+    if (!pList)
         return;
     for (int i = 0; i < pList->m_nItemCount; ++i)
         pList->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 void CTolvexView::OnInvertSelection() {
+    if (IsTextDocument()) {
+        OnEditInvertSelection();
+        return;
+    }
     CGopherListCtrl* pList = List();
-    if (!pList || IsTextDocument())
+    if (!pList)
         return;
     for (int i = 0; i < pList->m_nItemCount; ++i)
         pList->SetItemState(i, pList->GetItemState(i, LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void CTolvexView::OnUpdateInvertSelection(CCmdUI* pCmdUI) {
+    if (IsTextDocument())
+        OnUpdateEditInvertSelection(pCmdUI);
+    else
+        OnUpdateConnected(pCmdUI);
+}
+
+void CTolvexView::OnUpdateCopy(CCmdUI* pCmdUI) {
+    if (IsTextDocument())
+        OnUpdateEditCopy(pCmdUI);
+    else
+        OnUpdateSavable(pCmdUI);
 }
 
 void CTolvexView::OnUpdateConnected(CCmdUI* pCmdUI) {
@@ -511,11 +510,17 @@ void CTolvexView::NotAvailable(const char* pszWhat) {
 }
 
 void CTolvexView::CopySelection() {
-    NotAvailable("Copy");
+    if (IsTextDocument())
+        CTextView::OnEditCopy();
+    else
+        NotAvailable("Copy");
 }
 
 void CTolvexView::OnEditFind() {
-    NotAvailable("Find");
+    if (IsTextDocument())
+        CTextView::OnEditFind();
+    else
+        NotAvailable("Find");
 }
 
 void CTolvexView::SaveSelectionToDisk() {

@@ -1,15 +1,15 @@
-// CTolvexView: the gopher client's view. A directory or search listing fills it with the item list; a
-// text document or a phone-book answer shows as lines of text, the list shrunk to nothing. It carries
-// the view modes, the history moves, Refresh and Stop, and the Edit commands on the listing.
+// CTolvexView: the gopher client's view, a text view that hosts the item list. A directory or search
+// listing fills it with the list; a text document or a phone-book answer shows in the text view's own
+// lines, the list shrunk to nothing. It carries the view modes, the history moves, Refresh and Stop, and
+// the Edit commands on the listing; on a text document they fall through to the text view's.
 #pragma once
 
 #include "Tolvex/GopherSocket.h"
-#include "platform/docview/View.h"
-#include "platform/gdi/Font.h"
+#include "framework/TextView/TextView.h"
 
 class CTolvexDoc;
 
-class CTolvexView : public CView, public CGopherTextTarget {
+class CTolvexView : public CTextView, public CGopherTextTarget {
     DECLARE_DYNCREATE(CTolvexView)
 
 public:
@@ -25,8 +25,6 @@ public:
     void AddTextLine(const CString& strLine) override;
     void ClearText() override;
     void FocusText() override;
-    int GetTextLineCount() const { return m_lines.GetSize(); }
-    const CString& GetTextLine(int nLine) const { return m_lines[nLine]; }
 
     // The list window: shrunk to nothing for text, or given back its remembered size.
     void HideList();
@@ -53,7 +51,8 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     afx_msg void OnViewLargeIcons() { ShowLargeIcons(); }
     afx_msg void OnViewSmallIcons() { ShowSmallIcons(); }
     afx_msg void OnViewList() { ShowList(); }
@@ -68,11 +67,13 @@ protected:
     afx_msg void OnUpdateStop(CCmdUI* pCmdUI);
     afx_msg void OnSelectAll();
     afx_msg void OnInvertSelection();
+    afx_msg void OnUpdateInvertSelection(CCmdUI* pCmdUI);
     afx_msg void OnUpdateConnected(CCmdUI* pCmdUI);
     afx_msg void OnUpdateTextDocument(CCmdUI* pCmdUI);
     afx_msg void OnUpdateItemSelected(CCmdUI* pCmdUI);
     afx_msg void OnUpdateSavable(CCmdUI* pCmdUI);
     afx_msg void OnEditCopy() { CopySelection(); }
+    afx_msg void OnUpdateCopy(CCmdUI* pCmdUI);
     afx_msg void OnEditFind();
     afx_msg void OnSaveToDisk() { SaveSelectionToDisk(); }
     afx_msg void OnItemProperties() { ShowItemProperties(); }
@@ -89,9 +90,4 @@ private:
     BOOL IsTextDocument() const;
     // A command whose dialogs come with a later part of the program.
     void NotAvailable(const char* pszWhat);
-
-    CStringArray m_lines;
-    int m_nTopLine = 0;
-    CFont m_font;
-    int m_cyLine = 14;
 };

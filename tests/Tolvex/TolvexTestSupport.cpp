@@ -76,7 +76,7 @@ std::vector<int> GopherWindowTest::ItemImages() const {
 
 std::vector<std::string> GopherWindowTest::TextLines() const {
     std::vector<std::string> lines;
-    for (int i = 0; i < m_pView->GetTextLineCount(); ++i)
-        lines.push_back(m_pView->GetTextLine(i).str());
+    for (int i = 0; i < m_pView->GetLineCount(); ++i)
+        lines.push_back(m_pView->GetLineText(i).str());
     return lines;
 }

@@ -1,5 +1,5 @@
-// The directory view: a text document shows with the list window shrunk to nothing; a listing keeps the
-// list window over the whole view, its commands and its own pop-up menu.
+// The directory view as a text view: a text document shows in the text view's lines and the Edit
+// commands act on the text; a listing keeps the list window, its commands and its own pop-up menu.
 #include "Tolvex/GopherListCtrl.h"
 #include "Tolvex/res/TolvexResources.h"
 #include "platform/menu/Menu.h"
@@ -8,6 +8,9 @@
 #include "tests/support/ScriptedServer.h"
 
 #include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <string>
 #include <vector>
@@ -50,6 +53,10 @@ protected:
         return state.m_bEnabled;
     }
     void Command(UINT nID) { m_pView->SendMessage(WM_COMMAND, nID, 0); }
+    std::string Selected() const {
+        CHeapText text = m_pView->GetSelectedText();
+        return text ? text.get() : "<null>";
+    }
     void RightClick(CPoint point) {
         m_pView->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(point.x, point.y));
         m_pView->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_pView->m_hWnd), MAKELPARAM(-1, -1));
@@ -60,6 +67,7 @@ protected:
             ++n;
         return n;
     }
+    static std::string Clipboard() { return QGuiApplication::clipboard()->text().toStdString(); }
 
     CScriptedServer m_server;
     std::string m_strPort;
@@ -68,16 +76,41 @@ protected:
 
 } // namespace
 
-TEST_F(TolvexViewTest, ATextDocumentIsShownWithTheListShrunkToNothing) {
+TEST_F(TolvexViewTest, ATextDocumentIsShownAndEditedInTheTextView) {
     OpenWith("0/readme", "First line\r\nsecond line\r\n");
     ASSERT_EQ(List().m_nKind, GOPHER_KIND_TEXT);
     EXPECT_EQ(TextLines(), (std::vector<std::string>{"First line", "second line"}));
-    m_pView->UpdateWindow();
+    EXPECT_GT(m_pView->GetRowCount(), 0);
     CRect rcList;
     List().GetWindowRect(&rcList);
     EXPECT_TRUE(rcList.IsRectEmpty()) << "the list window gives the text the whole view";
-    EXPECT_FALSE(Enabled(ID_VIEW_LARGEICONS));
-    EXPECT_FALSE(Enabled(ID_VIEW_DETAILS));
+
+    struct {
+        UINT nID;
+        BOOL bEnabled;
+    } const states[] = {
+        {ID_VIEW_LARGEICONS, FALSE},      {ID_VIEW_DETAILS, FALSE}, {ID_FILE_PRINT, TRUE},
+        {ID_FILE_PRINT_PREVIEW, TRUE},    {ID_EDIT_FIND, TRUE},     {ID_EDIT_COPY, FALSE},
+        {ID_EDIT_SELECT_ALL_ITEMS, TRUE},
+    };
+    for (const auto& s : states)
+        EXPECT_EQ(Enabled(s.nID), s.bEnabled) << s.nID;
+
+    // Select All and Copy take the text, not items.
+    QGuiApplication::clipboard()->setText("before");
+    Command(ID_EDIT_SELECT_ALL_ITEMS);
+    EXPECT_EQ(Selected(), "First line\r\nsecond line");
+    EXPECT_TRUE(Enabled(ID_EDIT_COPY));
+    Command(ID_EDIT_COPY);
+    EXPECT_EQ(Clipboard(), "First line\r\nsecond line");
+    // Invert Selection of everything selects nothing.
+    EXPECT_TRUE(Enabled(ID_EDIT_INVERT_SELECTION));
+    Command(ID_EDIT_INVERT_SELECTION);
+    EXPECT_EQ(Selected(), "<null>");
+
+    // The right button opens the text's pop-up menu.
+    RightClick(CPoint(5, 5));
+    EXPECT_GE(m_nMenus, 1);
     EXPECT_EQ(m_boxes.GetCount(), 0);
 }
 
@@ -86,7 +119,7 @@ TEST_F(TolvexViewTest, AListingKeepsItsListAndItsCommands) {
              "0Alpha\t/a\t127.0.0.1\t" + m_strPort + "\r\n0Beta\t/b\t127.0.0.1\t" + m_strPort + "\r\n.\r\n");
     ASSERT_EQ(List().m_nKind, GOPHER_KIND_DIRECTORY);
     EXPECT_EQ(ItemNames(), (std::vector<std::string>{"Alpha", "Beta"}));
-    EXPECT_TRUE(TextLines().empty());
+    EXPECT_EQ(m_pView->GetLineCount(), 0);
     m_pView->UpdateWindow();
     CRect rcList, rcView;
     List().GetClientRect(&rcList);
@@ -110,4 +143,22 @@ TEST_F(TolvexViewTest, AListingKeepsItsListAndItsCommands) {
     // The view itself has no pop-up menu over a listing: the list window shows its own.
     RightClick(CPoint(5, 5));
     EXPECT_EQ(m_nMenus, 0);
+}
+
+TEST_F(TolvexViewTest, ATextShownAfterAListingStartsAtItsTopAndBackShowsTheListAgain) {
+    OpenWith("1/", "0Long\t/long\t127.0.0.1\t" + m_strPort + "\r\n.\r\n");
+    std::string strText;
+    for (int i = 0; i < 200; ++i)
+        strText += "line " + std::to_string(i) + "\r\n";
+    m_server.Queue(strText);
+    List().OpenItem(0);
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_server.GetRequests().size() == 2 && !m_pDoc->m_socket.m_bOpen; }, 5000));
+    ASSERT_EQ(m_pView->GetLineCount(), 200);
+    EXPECT_EQ(m_pView->GetScrollPosition().y, 0) << "the view does not follow the end of a text";
+    Command(ID_VIEW_PREVIOUS);
+    EXPECT_EQ(List().m_nKind, GOPHER_KIND_DIRECTORY);
+    EXPECT_EQ(m_pView->GetLineCount(), 0);
+    EXPECT_EQ(ItemNames(), (std::vector<std::string>{"Long"}));
+    EXPECT_FALSE(Enabled(ID_FILE_PRINT));
 }
