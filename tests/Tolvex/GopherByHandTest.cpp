@@ -128,9 +128,11 @@ TEST_F(GopherByHandTest, TheWebBrowserHandsAGopherUrlToTheGopherProgram) {
         ASSERT_NE(CXdotool::WaitForWindow("Brelmont Gopher$"), 0u);
     }
     ASSERT_TRUE(CXdotool::WaitForNoWindow("Brelmont Gopher$"));
+    // The browser shows the gopher program's document in its own window, so the gopher program, started
+    // by the browser for it, has no window of its own: the listing it fetched is what tells.
     CChildProcess web(g_bin / "web", {Url("/1/docs")});
     ASSERT_TRUE(web.Started());
-    EXPECT_NE(CXdotool::WaitForWindow(kTitle), 0u) << "no gopher window for the URL";
+    EXPECT_NE(CXdotool::WaitForWindow(" - web$"), 0u) << "no browser window";
     EXPECT_TRUE(WaitForRequests("/docs", 1)) << m_pServer->GetLog();
 }
 
