@@ -41,7 +41,13 @@ class CListViewWidget : public QWidget {
 public:
     explicit CListViewWidget(QWidget* pParent);
 
-    HWND Hwnd() const { return HwndFromWidget(this); }
+    // The handle is looked up once: a window keeps its handle for life, and the lookup by widget is
+    // what every style test of the drawing and the geometry would otherwise pay for.
+    HWND Hwnd() const {
+        if (!m_hWndCached)
+            m_hWndCached = HwndFromWidget(this);
+        return m_hWndCached;
+    }
     DWORD Style() const {
         HWND hWnd = Hwnd();
         return hWnd ? GetWindowStyle(hWnd) : m_dwStyle;
@@ -140,6 +146,7 @@ protected:
     void wheelEvent(QWheelEvent* pEvent) override;
 
 private:
+    mutable HWND m_hWndCached = nullptr;
     void PaintItem(QPainter& painter, HDC hDC, int i, bool bFocus);
     bool m_bResizing = false;
 };

@@ -6,19 +6,26 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 extern char** environ;
 
-CChildProcess::CChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args) {
+CChildProcess::CChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& errorFile) {
     std::vector<std::string> words = {program.string()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& strWord : words)
         argv.push_back(strWord.data());
     argv.push_back(nullptr);
-    m_bStarted = posix_spawn(&m_pid, words[0].c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    m_bStarted = posix_spawn(&m_pid, words[0].c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
 }
 
 CChildProcess::~CChildProcess() {

@@ -10,8 +10,10 @@
 
 class CChildProcess {
 public:
-    // Starts the program with the arguments and the test's environment.
-    CChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args = {});
+    // Starts the program with the arguments and the test's environment; its standard error goes to the
+    // file when one is named (the trace channel writes there when ORVANTA_TRACE is set).
+    CChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args = {},
+                  const std::filesystem::path& errorFile = {});
     // Kills the program when it still runs.
     ~CChildProcess();
     CChildProcess(const CChildProcess&) = delete;

@@ -79,7 +79,11 @@ void CScriptedServer::Serve(int fd) {
     std::string strRequest;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     char buf[16384];
-    while (!m_bStop && !RequestComplete(strRequest) && std::chrono::steady_clock::now() < end) {
+    auto Complete = [&] {
+        return m_strRequestEnd.empty() ? RequestComplete(strRequest)
+                                       : strRequest.find(m_strRequestEnd) != std::string::npos;
+    };
+    while (!m_bStop && !Complete() && std::chrono::steady_clock::now() < end) {
         pollfd p = {fd, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0)
             continue;
@@ -107,6 +111,10 @@ void CScriptedServer::Serve(int fd) {
                 break;
             nSent += static_cast<size_t>(n);
         }
+    }
+    if (bHave && reply.bReset) {
+        linger hard = {1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     }
     if (bHave && reply.bStall) {
         std::lock_guard<std::mutex> lock(m_lock);

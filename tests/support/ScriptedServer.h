@@ -17,6 +17,7 @@ public:
         std::string strBytes; // sent as they are
         bool bHangUp = false; // after the request: close at once without sending anything
         bool bStall = false;  // after the request: send the bytes, then keep the connection open
+        bool bReset = false;  // after the bytes: reset the connection instead of closing it
     };
 
     CScriptedServer();
@@ -26,6 +27,9 @@ public:
     CScriptedServer& operator=(const CScriptedServer&) = delete;
 
     bool Start();
+    // A request is complete once it holds this text (a gopher request ends with its CR LF); by default
+    // at the empty line of an HTTP request and the body that its Content-Length announces.
+    void SetRequestEnd(const std::string& strEnd) { m_strRequestEnd = strEnd; }
     int GetPort() const { return m_nPort; }
 
     // Replies in the order connections arrive; without one left a connection gets nothing and is closed.
@@ -51,4 +55,5 @@ private:
     std::deque<Reply> m_replies;
     std::vector<std::string> m_requests;
     std::vector<int> m_stalled;
+    std::string m_strRequestEnd;
 };

@@ -1,0 +1,451 @@
+// CTransferSocket: file choice, the attribute phase of a Gopher+ item, the data phase into a temporary
+// file that replaces the target only when the whole reply has come, and the end notifications.
+#include "Tolvex/TransferSocket.h"
+
+#include "Tolvex/GopherUrl.h"
+#include "Tolvex/res/TolvexResources.h"
+#include "framework/Notify/TransferNotify.h"
+#include "framework/OleBase/FilePrompts.h"
+#include "framework/OleBase/PathUtils.h"
+#include "framework/OleBase/SuiteText.h"
+#include "platform/classlib/WeakRef.h"
+#include "platform/dialog/WinDialog.h"
+#include "platform/docview/WinApp.h"
+#include "platform/kernel/FileSystem.h"
+#include "platform/user/MessageBox.h"
+#include "platform/winsock/WinSock.h"
+
+#include <cstring>
+
+namespace {
+
+// Characters that the display string loses before it names a file.
+const char kRemovedFromName[] = ":?*[]{}!@#$%^&() /\\\"";
+
+CString RemoveChars(const CString& strText, const char* pszChars) {
+    std::string strOut;
+    for (char ch : strText.str())
+        if (!std::strchr(pszChars, ch))
+            strOut += ch;
+    return CString(std::move(strOut));
+}
+
+// A name that stays inside its folder: no separators, not "." or ".." (dots alone name folders).
+CString SafeName(const CString& strText) {
+    CString strName = RemoveChars(strText, kRemovedFromName);
+    CleanFileName(strName);
+    if (strName.str().find_first_not_of('.') == std::string::npos)
+        strName.Empty();
+    return strName;
+}
+
+CWnd* MainWindow() {
+    CWinApp* pApp = AfxGetApp();
+    return pApp ? pApp->m_pMainWnd : nullptr;
+}
+
+BOOL MainWindowVisible() {
+    CWnd* pMain = MainWindow();
+    return pMain && pMain->m_hWnd && pMain->IsWindowVisible();
+}
+
+HWND MainWindowHandle() {
+    CWnd* pMain = MainWindow();
+    return pMain ? pMain->m_hWnd : nullptr;
+}
+
+BOOL FileExists(const CString& strPath) {
+    const DWORD dwAttr = GetFileAttributes(strPath);
+    return dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The folder part of a Windows path, without its last "\".
+CString FolderOf(const CString& strPath) {
+    const int nSlash = strPath.ReverseFind('\\');
+    return nSlash < 0 ? CString() : strPath.Left(nSlash);
+}
+
+} // namespace
+
+CString MakeTransferName(const CTransferRequest& request, CString& strExtensions, CString& strDescriptions) {
+    strExtensions.Empty();
+    strDescriptions.Empty();
+    CString strName = RemoveChars(request.strName, kRemovedFromName);
+    const char chType = strName.IsEmpty() ? 0 : strName[0];
+    if (!strName.IsEmpty())
+        strName = strName.Mid(1);
+    if (chType == '0' || request.bAsText) {
+        strExtensions = "txt|doc";
+        strDescriptions = "Text File|Document File";
+    }
+    if (chType == 'h') {
+        strExtensions = "html";
+        strDescriptions = "HTML File";
+    } else if (chType == '6') {
+        strExtensions = "uue";
+        strDescriptions = "UUEncoded File";
+    } else if (chType == 'g') {
+        strExtensions = "gif";
+        strDescriptions = "GIF File";
+    }
+    strName = SafeName(strName);
+    // A server's selector or host names the file only when the display string gives no name; they are
+    // cleaned the same way, so "../" in a selector never leads out of the folder.
+    if (strName.IsEmpty())
+        strName = SafeName(request.strSelector);
+    if (strName.IsEmpty())
+        strName = SafeName(request.strHost);
+    if (request.bAsText) {
+        strExtensions = "txt|doc";
+        strDescriptions = "Text File|Document File";
+    }
+    return strName;
+}
+
+CString MakeDownloadPath(const CString& strFolder, const CString& strName, const CString& strExtensions) {
+    const CString strClean = SafeName(strName);
+    if (strClean.IsEmpty() || strClean != strName)
+        return CString();
+    CString strFile = strName;
+    const int nBar = strExtensions.Find('|');
+    const CString strExt = nBar < 0 ? strExtensions : strExtensions.Left(nBar);
+    // Without an extension the name would end in "." on the system this format comes from, which drops it.
+    if (!strExt.IsEmpty())
+        strFile += "." + strExt;
+    return JoinPath(strFolder, strFile);
+}
+
+CTransferSocket::CTransferSocket() = default;
+
+CTransferSocket::~CTransferSocket() {
+    m_bClosing = TRUE;
+    CloseDialog();
+    OnClose(-1);
+    DiscardFile();
+}
+
+void CTransferSocket::SetStatusText(const CString& strText) {
+    if (m_bClosing || m_bAttributePhase || !m_dlg.m_hWnd || m_dlg.m_bCancelled)
+        return;
+    ::SetDlgItemText(m_dlg.m_hWnd, IDC_STATUS, strText);
+}
+
+void CTransferSocket::CloseDialog() {
+    if (!m_dlg.m_bCancelled && m_dlg.m_hWnd) {
+        m_dlg.StopAnimation();
+        m_dlg.m_pOwner = nullptr; // the transfer ends itself; the dialog only goes
+        m_dlg.OnCancel();
+    }
+}
+
+void CTransferSocket::SaveTransferToDisk(const CTransferRequest& request) {
+    m_request = request;
+    m_nByteCount = 0;
+    if (!MainWindowVisible()) {
+        m_bFinished = TRUE;
+        return;
+    }
+    if (m_bFirstCall) {
+        if (!ChooseFile()) {
+            m_bFinished = TRUE;
+            return;
+        }
+        m_bFirstCall = FALSE;
+        m_dlg.CreateFor(this, m_strPath);
+        if (!OpenTempFile()) {
+            CloseDialog();
+            m_bFailed = TRUE;
+            m_bFinished = TRUE;
+            ::MessageBox(nullptr, m_strPath + "\nThe file could not be created.", "Save to Disk",
+                         MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (m_request.bMinimize && m_dlg.m_hWnd)
+            m_dlg.ShowWindow(SW_SHOWMINIMIZED);
+        m_bFinished = FALSE;
+    }
+    if (m_request.strPlus == "+") {
+        m_bAttributePhase = TRUE;
+    } else {
+        m_bFinished = FALSE;
+        m_bOpen = TRUE;
+        m_bAttributePhase = FALSE;
+    }
+    Connect();
+}
+
+BOOL CTransferSocket::ChooseFile() {
+    CString strExtensions, strDescriptions;
+    CString strName = MakeTransferName(m_request, strExtensions, strDescriptions);
+    CWeakRef<CTransferSocket> self(this);
+    CWinApp* pApp = AfxGetApp();
+    const int nConfirm = pApp ? static_cast<int>(pApp->GetProfileInt("Settings", "ConfirmFileSave", 1)) : 1;
+    if (nConfirm == 1) {
+        CString strPath = strName;
+        const BOOL bChosen =
+            PromptForSavePath(TRUE, strPath, "Save To Disk", strExtensions, strDescriptions, nullptr);
+        if (!self)
+            return FALSE;
+        if (!bChosen) {
+            m_bUserCancelled = TRUE;
+            return FALSE;
+        }
+        m_strPath = strPath;
+        return TRUE;
+    }
+    CString strPath = MakeDownloadPath(m_request.strDownloadFolder, strName, strExtensions);
+    if (strPath.IsEmpty()) {
+        // Nothing of the name is left to save under without asking.
+        strPath = strName;
+        if (!PromptForSavePath(TRUE, strPath, "Save To Disk", strExtensions, strDescriptions, nullptr) ||
+            !self) {
+            if (self)
+                m_bUserCancelled = TRUE;
+            return FALSE;
+        }
+        m_strPath = strPath;
+        return TRUE;
+    }
+    if (m_request.bConfirmOverwrite && FileExists(strPath)) {
+        const int nAnswer =
+            ::MessageBox(nullptr, strPath + "\nThis file already exists.\n\nReplace existing file?",
+                         "Save to Disk", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        if (!self)
+            return FALSE;
+        if (nAnswer == IDCANCEL) {
+            m_bUserCancelled = TRUE;
+            return FALSE;
+        }
+        if (nAnswer == IDNO) {
+            CString strAsked = strName;
+            const BOOL bChosen =
+                PromptForSavePath(TRUE, strAsked, "Save To Disk", strExtensions, strDescriptions, nullptr);
+            if (!self)
+                return FALSE;
+            if (!bChosen) {
+                m_bUserCancelled = TRUE;
+                return FALSE;
+            }
+            strPath = strAsked;
+        }
+    }
+    m_strPath = strPath;
+    return TRUE;
+}
+
+BOOL CTransferSocket::OpenTempFile() {
+    char szTemp[MAX_PATH] = {};
+    CString strFolder = FolderOf(m_strPath);
+    if (strFolder.IsEmpty())
+        strFolder = ".";
+    if (GetTempFileName(strFolder, "gop", 0, szTemp) == 0)
+        return FALSE;
+    m_strTempPath = szTemp;
+    if (!m_file.Open(m_strTempPath, CFile::modeWrite | CFile::modeCreate | CFile::typeBinary)) {
+        DeleteFile(m_strTempPath);
+        m_strTempPath.Empty();
+        return FALSE;
+    }
+    m_bFileOpen = TRUE;
+    return TRUE;
+}
+
+BOOL CTransferSocket::CommitFile() {
+    if (m_bFileOpen) {
+        m_bFileOpen = FALSE;
+        try {
+            m_file.Close();
+        } catch (CException& e) {
+            (void)e;
+            DiscardFile();
+            return FALSE;
+        }
+    }
+    if (m_strTempPath.IsEmpty())
+        return FALSE;
+    if (!MoveFileEx(m_strTempPath, m_strPath, MOVEFILE_REPLACE_EXISTING)) {
+        DiscardFile();
+        return FALSE;
+    }
+    m_strTempPath.Empty();
+    return TRUE;
+}
+
+void CTransferSocket::DiscardFile() {
+    if (m_bFileOpen) {
+        m_bFileOpen = FALSE;
+        m_file.Abort();
+    }
+    if (!m_strTempPath.IsEmpty()) {
+        DeleteFile(m_strTempPath);
+        m_strTempPath.Empty();
+    }
+}
+
+void CTransferSocket::Connect() {
+    SetStatusText("Connecting");
+    if (m_hSocket != INVALID_SOCKET)
+        CAsyncSocket::Close();
+    Create(0, SOCK_STREAM, FD_READ | FD_CONNECT | FD_CLOSE, nullptr);
+    // The system's receive buffer, as for the listings (CGopherSocket::ConnectToServer).
+    CAsyncDNSSocket::Connect(m_request.strHost, static_cast<UINT>(m_request.nPort));
+}
+
+void CTransferSocket::OnConnect(int nErrorCode) {
+    if (m_bClosing)
+        return;
+    if (m_dlg.m_bCancelled && !m_bAttributePhase) {
+        OnClose(0);
+        return;
+    }
+    if (nErrorCode != 0) {
+        SetStatusText("Connection Error");
+        m_bOpen = FALSE;
+        CWeakRef<CTransferSocket> self(this);
+        OnClose(-1);
+        m_bFailed = TRUE;
+        DiscardFile();
+        CloseDialog();
+        ::MessageBox(MainWindowHandle(), "Unable to connect\nCommunication Halted", "Connection Error",
+                     MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    SetStatusText("Connected");
+    CString strRequest = m_request.strSelector + "\r\n";
+    if (m_request.strPlus == "+") {
+        strRequest = m_request.strSelector + "\t!\r\n";
+        m_views.RemoveAll();
+        m_parser.Reset(GOPHER_KIND_FILE, TRUE, TRUE);
+    } else if (m_request.strPlus == "0") {
+        m_dlg.PlayAnimation();
+        strRequest = m_request.strSelector + "\t+" + m_strView + "\r\n";
+        m_request.strPlus.Empty();
+        // The data header line of the view's reply is no part of the file.
+        m_parser.Reset(GOPHER_KIND_FILE, FALSE, TRUE);
+    } else {
+        m_dlg.PlayAnimation();
+        m_parser.Reset(GOPHER_KIND_FILE, FALSE, FALSE);
+    }
+    SetStatusText("Sending Data");
+    if (Send(strRequest.GetString(), strRequest.GetLength()) == SOCKET_ERROR) {
+        SetStatusText("Connection Error");
+        m_bOpen = FALSE;
+        OnClose(-1);
+        m_bFailed = TRUE;
+        DiscardFile();
+        CWeakRef<CTransferSocket> self(this);
+        ::MessageBox(MainWindowHandle(), "Unable to send data\nCommunication Halted", "Connection Error",
+                     MB_OK | MB_ICONEXCLAMATION);
+        if (self)
+            SetStatusText("Error Sending Data");
+    }
+}
+
+void CTransferSocket::OnReceive(int /*nErrorCode*/) {
+    if (m_bClosing)
+        return;
+    SetStatusText("Receiving Data");
+    ReceiveBlock();
+}
+
+int CTransferSocket::ReceiveBlock() {
+    char buffer[1024];
+    if (m_hSocket == INVALID_SOCKET)
+        return -1;
+    const int nCount = Receive(buffer, sizeof buffer);
+    if (m_bClosing)
+        return 0;
+    if (m_dlg.m_bCancelled && !m_bAttributePhase) {
+        OnClose(-1);
+        return 0;
+    }
+    if (nCount <= 0)
+        return nCount;
+    if (m_request.strPlus == "+") {
+        m_parser.Feed(buffer, nCount, *this);
+        return nCount;
+    }
+    int nSkip = 0;
+    if (m_parser.GetState() == CGopherReplyParser::STATE_SKIP_LINE) {
+        // A saved view keeps no "+n" header line: its bytes are passed over up to its LF.
+        while (nSkip < nCount && buffer[nSkip] != '\n')
+            ++nSkip;
+        if (nSkip < nCount) {
+            ++nSkip;
+            m_parser.Reset(GOPHER_KIND_FILE, FALSE, FALSE);
+        }
+    }
+    if (m_bFileOpen && nCount > nSkip) {
+        try {
+            m_file.Write(buffer + nSkip, static_cast<UINT>(nCount - nSkip));
+        } catch (CException& e) {
+            (void)e;
+            m_bFailed = TRUE;
+            OnClose(-1);
+            DiscardFile();
+            ::MessageBox(nullptr, m_strPath + "\nThe file could not be written.", "Save to Disk",
+                         MB_OK | MB_ICONEXCLAMATION);
+            return 0;
+        }
+    }
+    m_nByteCount += nCount - nSkip;
+    if (!m_dlg.m_bCancelled && m_dlg.m_hWnd) {
+        CString strCount;
+        strCount.Format("Recieved : %d bytes", m_nByteCount);
+        ::SetDlgItemText(m_dlg.m_hWnd, IDC_RECEIVED, strCount);
+    }
+    return nCount;
+}
+
+void CTransferSocket::OnClose(int nErrorCode) {
+    if (!m_dlg.m_bCancelled && nErrorCode != -1)
+        while (ReceiveBlock() > 0) {
+        }
+    if (m_hSocket != INVALID_SOCKET)
+        CAsyncDNSSocket::Close();
+    if (m_bClosing || nErrorCode == -1) {
+        // An abort keeps no partial data: the file the transfer would replace stays as it was.
+        if (!m_bFinished && m_request.strPlus != "+")
+            DiscardFile();
+        m_bFinished = TRUE;
+        return;
+    }
+    SetStatusText("Connection Closed");
+    if (m_request.strPlus == "+") {
+        m_bAttributePhase = FALSE;
+        m_request.strPlus.Empty();
+        m_strView.Empty();
+        if (m_views.GetSize() >= 2) {
+            m_viewDlg.SetViews(m_views);
+            CWeakRef<CTransferSocket> self(this);
+            m_viewDlg.DoModal();
+            if (!self)
+                return;
+            if (m_viewDlg.m_nChosen >= 0 && m_viewDlg.m_nChosen < m_views.GetSize()) {
+                CString strView = m_views[m_viewDlg.m_nChosen];
+                if (!strView.IsEmpty() && strView[0] == ' ')
+                    strView = strView.Mid(1);
+                const int nColon = strView.Find(':');
+                m_strView = nColon < 0 ? strView : strView.Left(nColon);
+                m_request.strPlus = "0";
+            }
+        }
+        SaveTransferToDisk(m_request);
+        return;
+    }
+    if (m_bFinished)
+        return;
+    CloseDialog();
+    if (m_bOpen) {
+        m_bOpen = FALSE;
+        if (nErrorCode == 0 && !m_bFailed && CommitFile()) {
+            NotifyTransferComplete(m_strPath, TRUE, TRUE);
+        } else {
+            // A reset or broken connection is no complete file: nothing is opened or kept.
+            m_bFailed = TRUE;
+            DiscardFile();
+            NotifyTransferFailed(m_strPath, TRUE);
+        }
+    }
+    m_bFinished = TRUE;
+}

@@ -1,0 +1,82 @@
+// The gopher client in a test.
+#include "tests/Tolvex/TolvexTestSupport.h"
+
+#include "platform/docview/FrameWnd.h"
+#include "platform/kernel/Module.h"
+#include "platform/user/WinUser.h"
+#include "tests/support/QtTestApp.h"
+
+CTestGopherApp::CTestGopherApp(const char* pszCmdLine) : m_strLine(pszCmdLine) {
+    m_lpCmdLine = m_strLine.data();
+    m_hInstance = GetModuleHandle(nullptr);
+}
+
+CTolvexDoc* CTestGopherApp::GetDoc() {
+    auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    return pFrame ? dynamic_cast<CTolvexDoc*>(pFrame->GetActiveDocument()) : nullptr;
+}
+
+void GopherWindowTest::SetUp() {
+    EnsureQtTestApp();
+    m_pApp = std::make_unique<CTestGopherApp>();
+    ASSERT_TRUE(m_pApp->InitApplication());
+    m_pDoc = std::make_unique<CTolvexDoc>();
+    m_pDoc->m_bAutoDelete = FALSE;
+    m_pFrame = new CFrameWnd;
+    ASSERT_TRUE(m_pFrame->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(100, 80, 700, 480)));
+    m_pView = new CTolvexView;
+    m_pDoc->AddView(m_pView);
+    ASSERT_TRUE(m_pView->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 300), m_pFrame,
+                                AFX_IDW_PANE_FIRST));
+    m_pFrame->SetActiveView(m_pView, FALSE);
+    m_pFrame->RecalcLayout();
+    m_pView->OnInitialUpdate();
+    m_pFrame->ShowWindow(SW_SHOW);
+    m_pApp->m_pMainWnd = m_pFrame;
+}
+
+void GopherWindowTest::TearDown() {
+    if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
+        m_pFrame->DestroyWindow();
+    if (m_pApp)
+        m_pApp->m_pMainWnd = nullptr;
+    m_pDoc.reset();
+    m_pApp.reset();
+}
+
+bool GopherWindowTest::WaitForReply(int nTimeoutMs) {
+    return PumpUntil([&] { return !m_pDoc->m_socket.m_bOpen; }, nTimeoutMs);
+}
+
+std::vector<std::string> GopherWindowTest::ItemNames() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < List().GetItemCount(); ++i)
+        names.push_back(List().GetItemText(i, 0).str());
+    return names;
+}
+
+std::vector<std::string> GopherWindowTest::ItemTypes() const {
+    std::vector<std::string> types;
+    for (int i = 0; i < List().GetItemCount(); ++i)
+        types.push_back(List().GetItemText(i, 1).str());
+    return types;
+}
+
+std::vector<int> GopherWindowTest::ItemImages() const {
+    std::vector<int> images;
+    for (int i = 0; i < List().GetItemCount(); ++i) {
+        LVITEM item = {};
+        item.mask = LVIF_IMAGE;
+        item.iItem = i;
+        List().GetItem(&item);
+        images.push_back(item.iImage);
+    }
+    return images;
+}
+
+std::vector<std::string> GopherWindowTest::TextLines() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < m_pView->GetLineCount(); ++i)
+        lines.push_back(m_pView->GetLineText(i).str());
+    return lines;
+}
