@@ -24,6 +24,13 @@ bool IsWordChar(char ch) {
     return IsLetter(ch) || IsDigit(ch) || ch == '_' || ch == '#' || ch == '/';
 }
 
+// A character is its own kind; control characters are put past the byte range, so that none is taken
+// for "more data" or for one of the kinds the grammar expects.
+int CharacterKind(char ch) {
+    const int n = static_cast<unsigned char>(ch);
+    return n < 0x20 ? 0x100 + n : n;
+}
+
 bool EndsWith(const CString& str, const char* pszEnd) {
     const std::string& s = str.str();
     const std::string end(pszEnd);
@@ -49,7 +56,7 @@ int CXbmParser::NextToken(const char* pData, int nLength) {
     if (!IsWordChar(ch)) {
         m_strToken = CString(std::string(1, ch));
         m_nPos = nPos;
-        return static_cast<unsigned char>(ch);
+        return CharacterKind(ch);
     }
     while (nPos < nLength && IsWordChar(pData[nPos]))
         ++nPos;
@@ -66,7 +73,7 @@ int CXbmParser::NextToken(const char* pData, int nLength) {
     if (s == "unsigned" || s == "char")
         return TOKEN_TYPE;
     if (!IsLetter(s[0]) && !IsDigit(s[0]) && s[0] != '_' && s[0] != '/')
-        return static_cast<unsigned char>(s[0]);
+        return CharacterKind(s[0]);
     bool bDecimal = true;
     for (char c : s)
         bDecimal = bDecimal && IsDigit(c);
