@@ -18,7 +18,8 @@ constexpr int kPassCopies[4] = {7, 3, 1, 0};
 
 } // namespace
 
-CGifDecoder::CGifDecoder(CImageSource& source, CSink* pSink) : m_source(source), m_pSink(pSink) {}
+CGifDecoder::CGifDecoder(CImageSource& source, CSink* pSink, int64_t nMaxPixels)
+    : m_source(source), m_pSink(pSink), m_nMaxPixels(std::min(nMaxPixels, MAX_PIXELS)) {}
 
 CGifDecoder::~CGifDecoder() = default;
 
@@ -148,7 +149,7 @@ CGifDecoder::Result CGifDecoder::ReadHeaderAndDescriptor() {
         m_nColors = 256;
     }
     if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > MAX_SIDE || m_nHeight > MAX_SIDE ||
-        int64_t(m_nWidth) * m_nHeight > MAX_PIXELS)
+        int64_t(m_nWidth) * m_nHeight > m_nMaxPixels)
         return GIF_NOT_IMAGE;
     return GIF_COMPLETE;
 }

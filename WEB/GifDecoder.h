@@ -37,7 +37,8 @@ public:
         GIF_PARTIAL,   // the data ended, or a stop came, before the image was whole
     };
 
-    CGifDecoder(CImageSource& source, CSink* pSink);
+    // nMaxPixels: the most pixels the caller will hold for one image.
+    CGifDecoder(CImageSource& source, CSink* pSink, int64_t nMaxPixels = MAX_PIXELS);
     ~CGifDecoder();
     CGifDecoder(const CGifDecoder&) = delete;
     CGifDecoder& operator=(const CGifDecoder&) = delete;
@@ -84,6 +85,7 @@ private:
 
     CImageSource& m_source;
     CSink* m_pSink; // not owned, may be null
+    int64_t m_nMaxPixels;
 
     // The run of bytes being read, and the position of its start in the stream.
     const BYTE* m_pSpan = nullptr;

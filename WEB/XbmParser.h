@@ -44,6 +44,11 @@ public:
     int GetHeight() const { return m_nHeight; }
     // Nothing more to read: the bitmap came from elsewhere.
     void SetDone() { m_nExpect = EXPECT_DONE; }
+    void SetSize(int nWidth, int nHeight) {
+        m_nWidth = nWidth;
+        m_nHeight = nHeight;
+        m_bHaveSize = TRUE;
+    }
 
     // The next token at m_nPos, its text in m_strToken; TOKEN_MORE leaves m_nPos where it was.
     int NextToken(const char* pData, int nLength);

@@ -37,7 +37,8 @@ private:
 
 std::string Reading(CImageSource& source) {
     CMaskSink sink;
-    CGifDecoder decoder(source, &sink);
+    // Small images keep the runs quick; the size checks are the same.
+    CGifDecoder decoder(source, &sink, 1 << 20);
     const CGifDecoder::Result nResult = decoder.Decode();
     std::string s = std::to_string(nResult) + " " + std::to_string(decoder.GetWidth()) + "x" +
                     std::to_string(decoder.GetHeight()) + " " + std::to_string(decoder.GetTransparent()) +
