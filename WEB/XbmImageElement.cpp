@@ -18,6 +18,7 @@ CXbmImageElement::CXbmImageElement(CWebObject* pOwner) : CPageElement(pOwner), m
     pOwner->m_bFromCache = TRUE;
     m_hBitmap = hBitmap;
     m_bInCache = TRUE;
+    m_bComplete = TRUE;
     m_parser.SetDone();
     BITMAP bm{};
     GetObject(hBitmap, sizeof(bm), &bm);
@@ -64,6 +65,7 @@ void CXbmImageElement::OnDataArrived() {
 }
 
 void CXbmImageElement::OnDataComplete() {
+    m_bComplete = TRUE;
     // Only a whole bitmap may stand for its URL on later pages.
     if (!m_bInCache && m_hBitmap && m_parser.IsDone() && m_pOwner && m_pOwner->GetUrl())
         m_bInCache = g_bitmapCache.Add(*m_pOwner->GetUrl(), m_hBitmap, nullptr);
