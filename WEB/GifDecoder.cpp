@@ -298,12 +298,22 @@ bool CGifDecoder::GetCode(int& nCode) {
         }
         if (m_p == m_pEnd && !Refill())
             return false;
-        // Take as many bytes of the sub-block as have arrived and fit.
+        // Take as many bytes of the sub-block as have arrived and fit: eight at a time where they can be.
         int nTake = std::min(m_nBlockLeft, static_cast<int>(m_pEnd - m_p));
         nTake = std::min(nTake, (64 - m_nBits) / 8);
-        for (int i = 0; i < nTake; ++i) {
-            m_nBitBuf |= uint64_t(*m_p++) << m_nBits;
-            m_nBits += 8;
+        if (m_pEnd - m_p >= 8) {
+            uint64_t nWord;
+            std::memcpy(&nWord, m_p, 8);
+            if (nTake < 8)
+                nWord &= (uint64_t(1) << (nTake * 8)) - 1;
+            m_nBitBuf |= nWord << m_nBits;
+            m_nBits += nTake * 8;
+            m_p += nTake;
+        } else {
+            for (int i = 0; i < nTake; ++i) {
+                m_nBitBuf |= uint64_t(*m_p++) << m_nBits;
+                m_nBits += 8;
+            }
         }
         m_nBlockLeft -= nTake;
     }

@@ -2,9 +2,8 @@
 #include "WEB/GifImageElement.h"
 
 #include "WEB/BitmapCache.h"
+#include "WEB/ElementDC.h"
 #include "WEB/FixedPalette.h"
-#include "WEB/PageViewSite.h"
-#include "WEB/WebMutexes.h"
 #include "WEB/WebObject.h"
 #include "framework/OleBase/SyncLock.h"
 #include "platform/gdi/DC.h"
@@ -12,41 +11,6 @@
 #include "platform/user/Wnd.h"
 
 #include <cstring>
-
-namespace {
-
-// The view's DC when none is given, under the paint mutex that every drawer of the view holds.
-class CViewDrawing {
-public:
-    explicit CViewDrawing(CDC* pDC) : m_pDC(pDC) {
-        if (m_pDC)
-            return;
-        m_pView = GetActivePageView();
-        if (m_pView) {
-            m_pLock = std::make_unique<CSyncLock>(&g_paintMutex);
-            m_pDC = m_pView->GetDC();
-        }
-    }
-    ~CViewDrawing() {
-        if (m_pView && m_pDC)
-            m_pView->ReleaseDC(m_pDC);
-    }
-    CViewDrawing(const CViewDrawing&) = delete;
-    CViewDrawing& operator=(const CViewDrawing&) = delete;
-    CDC* GetDC() const { return m_pDC; }
-
-private:
-    CDC* m_pDC;
-    CPageViewSite* m_pView = nullptr;
-    std::unique_ptr<CSyncLock> m_pLock;
-};
-
-int ScrollY() {
-    CPageViewSite* pView = GetActivePageView();
-    return pView ? pView->GetScrollY() : 0;
-}
-
-} // namespace
 
 CImageDecoder::CImageDecoder() = default;
 
@@ -273,10 +237,10 @@ BOOL CGifImageElement::Draw(CDC* pDC) {
     if (!m_decoder.m_bReady || !m_pOwner || !m_pOwner->m_bPlaced ||
         (m_pOwner->m_pParent && !m_pOwner->m_pParent->m_bPlaced))
         return FALSE;
-    CViewDrawing drawing(pDC);
-    if (!drawing.GetDC())
+    CElementDC dc(pDC);
+    if (!dc.GetDC())
         return FALSE;
-    return m_decoder.DrawAt(drawing.GetDC(), m_pOwner->m_x, m_pOwner->m_y - ScrollY());
+    return m_decoder.DrawAt(dc.GetDC(), m_pOwner->m_x, m_pOwner->m_y - dc.GetScrollY());
 }
 
 int CGifImageElement::Advance(int* px, int*) {

@@ -2,7 +2,7 @@
 // bands painted into the bitmap, and the drawing.
 #include "WEB/JpegImageElement.h"
 
-#include "WEB/PageViewSite.h"
+#include "WEB/ElementDC.h"
 #include "WEB/WebMutexes.h"
 #include "WEB/WebObject.h"
 #include "framework/OleBase/SyncLock.h"
@@ -218,19 +218,12 @@ BOOL CJpegImageElement::Draw(CDC* pDC) {
     if (!m_loader.m_bCreated || !m_pOwner || !m_pOwner->m_bPlaced ||
         (m_pOwner->m_pParent && !m_pOwner->m_pParent->m_bPlaced))
         return FALSE;
-    CPageViewSite* pView = GetActivePageView();
-    std::unique_ptr<CSyncLock> pLock;
-    CDC* pTarget = pDC;
-    if (!pTarget && pView) {
-        pLock = std::make_unique<CSyncLock>(&g_paintMutex);
-        pTarget = pView->GetDC();
-    }
+    CElementDC dc(pDC);
+    CDC* pTarget = dc.GetDC();
     if (!pTarget)
         return FALSE;
-    const int nScrollY = pView ? pView->GetScrollY() : 0;
+    const int nScrollY = dc.GetScrollY();
     m_loader.DrawAt(pTarget, m_pOwner->m_x, m_pOwner->m_y - nScrollY);
-    if (!pDC && pView)
-        pView->ReleaseDC(pTarget);
     return TRUE;
 }
 

@@ -1,15 +1,11 @@
 // CUnknownObjectElement: the icon of the URL's last segment's type, from the file-type cache.
 #include "WEB/UnknownObjectElement.h"
 
-#include "WEB/PageViewSite.h"
-#include "WEB/WebMutexes.h"
+#include "WEB/ElementDC.h"
 #include "WEB/WebObject.h"
 #include "framework/FileIcons/FileIconCache.h"
-#include "framework/OleBase/SyncLock.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Icon.h"
-
-#include <memory>
 
 CUnknownObjectElement::CUnknownObjectElement(CWebObject* pOwner)
     : CPageElement(pOwner), m_rect(0, 0, 31, 31) {
@@ -36,20 +32,13 @@ CUnknownObjectElement::~CUnknownObjectElement() {
 BOOL CUnknownObjectElement::Draw(CDC* pDC) {
     if (!m_pOwner || !m_pOwner->m_bPlaced)
         return FALSE;
-    CPageViewSite* pView = GetActivePageView();
-    std::unique_ptr<CSyncLock> pLock;
-    CDC* pTarget = pDC;
-    if (!pTarget && pView) {
-        pLock = std::make_unique<CSyncLock>(&g_paintMutex);
-        pTarget = pView->GetDC();
-    }
+    CElementDC dc(pDC);
+    CDC* pTarget = dc.GetDC();
     if (!pTarget)
         return FALSE;
-    const int nScrollY = pView ? pView->GetScrollY() : 0;
+    const int nScrollY = dc.GetScrollY();
     if (m_hIcon)
         DrawIcon(pTarget->GetSafeHdc(), m_pOwner->m_x, m_pOwner->m_y - nScrollY, m_hIcon);
-    if (!pDC && pView)
-        pView->ReleaseDC(pTarget);
     return TRUE;
 }
 

@@ -2,14 +2,10 @@
 #include "WEB/XbmImageElement.h"
 
 #include "WEB/BitmapCache.h"
-#include "WEB/PageViewSite.h"
-#include "WEB/WebMutexes.h"
+#include "WEB/ElementDC.h"
 #include "WEB/WebObject.h"
-#include "framework/OleBase/SyncLock.h"
 #include "platform/gdi/DC.h"
 #include "platform/user/WinUser.h"
-
-#include <memory>
 
 CXbmImageElement::CXbmImageElement(CWebObject* pOwner) : CPageElement(pOwner), m_parser(this) {
     HBITMAP hBitmap = pOwner && pOwner->GetUrl() ? g_bitmapCache.Lookup(*pOwner->GetUrl()) : nullptr;
@@ -74,24 +70,17 @@ void CXbmImageElement::OnDataComplete() {
 BOOL CXbmImageElement::Draw(CDC* pDC) {
     if (!m_parser.HasSize() || !m_hBitmap || !m_pOwner || !m_pOwner->m_bPlaced)
         return FALSE;
-    CPageViewSite* pView = GetActivePageView();
-    std::unique_ptr<CSyncLock> pLock;
-    CDC* pTarget = pDC;
-    if (!pTarget && pView) {
-        pLock = std::make_unique<CSyncLock>(&g_paintMutex);
-        pTarget = pView->GetDC();
-    }
+    CElementDC dc(pDC);
+    CDC* pTarget = dc.GetDC();
     if (!pTarget)
         return FALSE;
     HDC hMemDC = CreateCompatibleDC(pTarget->GetSafeHdc());
     HGDIOBJ hOld = SelectObject(hMemDC, m_hBitmap);
-    const int nScrollY = pView ? pView->GetScrollY() : 0;
+    const int nScrollY = dc.GetScrollY();
     BitBlt(pTarget->GetSafeHdc(), m_pOwner->m_x, m_pOwner->m_y - nScrollY, m_parser.GetWidth(),
            m_parser.GetHeight(), hMemDC, 0, 0, SRCCOPY);
     SelectObject(hMemDC, hOld);
     DeleteDC(hMemDC);
-    if (!pDC && pView)
-        pView->ReleaseDC(pTarget);
     return TRUE;
 }
 
