@@ -205,10 +205,25 @@ CGifDecoder::Result CGifDecoder::Decode() {
     BYTE nFirstChar = 0;
     bool bComplete = false;
 
+    // The code reader's state stays in registers here; it goes back to the members only to be refilled.
+    uint64_t nBitBuf = 0;
+    int nBits = 0;
     for (;;) {
         int nCode = 0;
-        if (!GetCode(nCode) || nCode == nEnd) {
-            bComplete = nCode == nEnd && !m_bCodesEnded;
+        if (nBits < m_nCodeSize) {
+            m_nBitBuf = nBitBuf;
+            m_nBits = nBits;
+            const bool bFilled = FillBits();
+            nBitBuf = m_nBitBuf;
+            nBits = m_nBits;
+            if (!bFilled)
+                break;
+        }
+        nCode = static_cast<int>(nBitBuf & ((uint64_t(1) << m_nCodeSize) - 1));
+        nBitBuf >>= m_nCodeSize;
+        nBits -= m_nCodeSize;
+        if (nCode == nEnd) {
+            bComplete = !m_bCodesEnded;
             break;
         }
         if (nCode == nClear) {
@@ -283,7 +298,7 @@ CGifDecoder::Result CGifDecoder::Decode() {
     return m_bFinished || bComplete ? GIF_COMPLETE : GIF_PARTIAL;
 }
 
-bool CGifDecoder::GetCode(int& nCode) {
+bool CGifDecoder::FillBits() {
     while (m_nBits < m_nCodeSize) {
         if (m_nBlockLeft == 0) {
             BYTE nLength = 0;
@@ -317,9 +332,6 @@ bool CGifDecoder::GetCode(int& nCode) {
         }
         m_nBlockLeft -= nTake;
     }
-    nCode = static_cast<int>(m_nBitBuf & ((uint64_t(1) << m_nCodeSize) - 1));
-    m_nBitBuf >>= m_nCodeSize;
-    m_nBits -= m_nCodeSize;
     return true;
 }
 

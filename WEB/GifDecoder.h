@@ -75,7 +75,8 @@ private:
     bool ReadColorTable(int nEntries);
     Result ReadHeaderAndDescriptor();
     Result DecodePixels();
-    bool GetCode(int& nCode);
+    // Tops the code bits up to the current code size; false when the codes ended.
+    bool FillBits();
     // Writes n pixels from pSrc; false once the image is finished.
     bool PutRun(const BYTE* pSrc, int n);
     void MarkOpaque(int x, const BYTE* pSrc, int n);
