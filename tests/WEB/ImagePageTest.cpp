@@ -11,6 +11,7 @@
 #include "tests/support/JpegWriter.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,68 @@ TEST_F(ImagePageTest, EveryKindIsDrawnWithThePage) {
     // Outside the images the page's colour.
     EXPECT_EQ(view.Pixel(bounds[2].left + 5, bounds[2].bottom + 2), RGB(0, 255, 0));
     EXPECT_NE(dynamic_cast<CUnknownObjectElement*>(pPage->GetEmbedded(4)->m_pElement.get()), nullptr);
+}
+
+// A slow server: every image comes half way and then nothing more, the connection left open.
+TEST_F(ImagePageTest, APageWhoseImagesAreStillArrivingCanBeStoppedOrLeft) {
+    CGifSpec big = Quarters(false, 3);
+    big.nWidth = 64;
+    big.nHeight = 64;
+    big.pixels.assign(64 * 64, 1);
+    const std::string gif = MakeGif(big);
+    const std::string jpeg = MakeJpeg(64, 64, TestPicture(64, 64, false), false, false);
+    auto Half = [](const std::string& type, const std::string& body) {
+        CScriptedServer::Reply reply;
+        reply.strBytes = "HTTP/1.0 200 OK\r\nContent-Type: " + type +
+                         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                         body.substr(0, body.size() / 2);
+        reply.bStall = true;
+        return reply;
+    };
+    for (bool bStop : {true, false}) {
+        SCOPED_TRACE(bStop ? "Stop" : "left");
+        CScriptedServer server;
+        ASSERT_TRUE(server.Start());
+        for (int i = 0; i < 2; ++i) {
+            server.Queue(Half("image/gif", gif));
+            server.Queue(Half("image/jpeg", jpeg));
+        }
+        CFetchingSite site;
+        CTestPageView view(400, 200);
+        auto pPage = std::make_unique<CTestPage>(
+            view, ("http://127.0.0.1:" + std::to_string(server.GetPort()) + "/page.html").c_str(), FALSE);
+        CWebObject::SetSiteOverride(&site);
+        pPage->Arrive("<img src=\"a.gif\" width=64 height=64><img src=\"b.jpg\" width=64 height=64>"
+                      "<img src=\"c.gif\" width=64 height=64><img src=\"d.jpg\" width=64 height=64> end");
+        CHtmlPage* pHtml = pPage->Page();
+        // Every image has its first half and has begun to show it.
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                if (pHtml->GetEmbeddedCount() != 4)
+                    return false;
+                for (int i = 0; i < 4; ++i) {
+                    CWebObject* p = pHtml->GetEmbedded(i);
+                    if (!p || !p->m_pElement || p->GetBodyLength() == 0)
+                        return false;
+                }
+                return true;
+            },
+            20000));
+        ASSERT_TRUE(server.WaitForRequests(4, 5000));
+        pPage->Paint();
+        if (bStop) {
+            // Stop ends every decoder; the page is drawn as far as the images came.
+            pPage->Owner()->Stop();
+            for (int i = 0; i < 4; ++i)
+                EXPECT_TRUE(pHtml->GetEmbedded(i)->m_pElement->IsComplete()) << i;
+            pPage->Paint();
+            EXPECT_EQ(g_bitmapCache.Find(
+                          CUrl(("http://127.0.0.1:" + std::to_string(server.GetPort()) + "/a.gif").c_str())),
+                      -1);
+        }
+        // Leaving the page (Back, another page, closing) destroys it with its items and their threads.
+        pPage.reset();
+    }
 }
 
 } // namespace
