@@ -118,7 +118,10 @@ void CJpegLoader::Load() {
     }
     m_nWidth = info.nWidth;
     m_nHeight = info.nHeight;
-    const int nScreenBits = GetDeviceCaps(nullptr, BITSPIXEL) * GetDeviceCaps(nullptr, PLANES);
+    // A memory DC answers for the screen, without a window of the user-interface thread.
+    HDC hScreenDC = CreateCompatibleDC(nullptr);
+    const int nScreenBits = GetDeviceCaps(hScreenDC, BITSPIXEL) * GetDeviceCaps(hScreenDC, PLANES);
+    DeleteDC(hScreenDC);
     const CJpegLoadParams params = GetJpegLoadParams(info.nBitsPerPixel, nScreenBits);
     IMGBITMAP bitmap;
     ImgInitBitmap(&bitmap, m_nWidth, m_nHeight, params.nDepth);
