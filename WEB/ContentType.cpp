@@ -3,10 +3,14 @@
 
 #include "WEB/BitmapCache.h"
 #include "WEB/Download.h"
+#include "WEB/GifImageElement.h"
 #include "WEB/HtmlPage.h"
+#include "WEB/JpegImageElement.h"
 #include "WEB/TransferDlg.h"
+#include "WEB/UnknownObjectElement.h"
 #include "WEB/Url.h"
 #include "WEB/WebObject.h"
+#include "WEB/XbmImageElement.h"
 #include "framework/OleBase/FilePrompts.h"
 #include "platform/docview/WinApp.h"
 #include "platform/user/MessageBox.h"
@@ -156,13 +160,18 @@ void CWebObject::DispatchContentType() {
             pSite->ActivatePendingPage();
         return;
     case CONTENT_XBM_IMAGE:
-        MakeElement(nAction);
+        m_pElement.reset();
+        m_pElement = std::make_unique<CXbmImageElement>(this);
         if (bPage && m_bActivateOnElement && pSite)
             pSite->ActivatePendingPage();
         return;
     case CONTENT_GIF_IMAGE:
+        m_pElement.reset();
+        m_pElement = std::make_unique<CGifImageElement>(this);
+        return;
     case CONTENT_JPEG_IMAGE:
-        MakeElement(nAction);
+        m_pElement.reset();
+        m_pElement = std::make_unique<CJpegImageElement>(this);
         return;
     case CONTENT_UNKNOWN_OBJECT:
         // An HTML item is not laid out in place of an image.
@@ -177,7 +186,8 @@ void CWebObject::DispatchContentType() {
         m_nUsed = 0;
         m_nBodyOffset = 0;
         m_nCapacity = 0;
-        MakeElement(nAction);
+        m_pElement.reset();
+        m_pElement = std::make_unique<CUnknownObjectElement>(this);
         m_bEnded = TRUE;
         if (m_pParent)
             m_pParent->Draw(nullptr);

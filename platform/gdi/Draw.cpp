@@ -246,7 +246,7 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     auto pDest = LookupDC(hdc);
     if (!pDest)
         return FALSE;
-    if (rop != SRCCOPY || cx <= 0 || cy <= 0) {
+    if ((rop != SRCCOPY && rop != SRCAND && rop != SRCPAINT) || cx <= 0 || cy <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -257,7 +257,9 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
         return FALSE;
     }
     return WithPainter(hdc, [&](QPainter& painter, CDcData&) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setCompositionMode(rop == SRCAND     ? QPainter::RasterOp_SourceAndDestination
+                                   : rop == SRCPAINT ? QPainter::RasterOp_SourceOrDestination
+                                                     : QPainter::CompositionMode_Source);
         painter.drawImage(x, y, source);
     });
 }

@@ -24,6 +24,8 @@
 // Pen styles and raster operations.
 #define PS_SOLID 0
 #define SRCCOPY 0x00CC0020u
+#define SRCAND 0x008800C6u
+#define SRCPAINT 0x00EE0086u
 
 // System colours (GetSysColor, GetSysColorBrush); COLOR_3D* are the same colours by their later names.
 #define COLOR_BACKGROUND 1
@@ -78,6 +80,38 @@ struct BITMAP {
     LPVOID bmBits;
 };
 
+// Device-independent bitmaps: a header, then the colour table for 8 bits or fewer.
+#define BI_RGB 0
+#define DIB_RGB_COLORS 0
+#define CBM_INIT 0x04
+
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight; // negative: the rows run top-down
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed; // 0: all 1 << biBitCount entries
+    DWORD biClrImportant;
+};
+
+// Allocated with room for the colour table.
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+
 // Any GDI object.
 BOOL DeleteObject(HGDIOBJ hObject);
 DWORD GetObjectType(HGDIOBJ hObject);
@@ -97,6 +131,17 @@ HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags);
 // A bitmap resource by id (MAKEINTRESOURCE) of a module, null for the program's: the PNG image
 // ":/bitmaps/<id>.png" among the program's Qt resources, as a true-colour bitmap. Null when none exists.
 HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR lpBitmapName);
+
+// A true-colour bitmap of the header's size; with CBM_INIT the bits are set as SetDIBits sets them.
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, const void* pjBits,
+                       const BITMAPINFO* pbmi, UINT iUsage);
+// Sets cLines rows of the bitmap from DIB rows of 1, 8, 24 or 32 bits (BI_RGB, DIB_RGB_COLORS), rows
+// padded to 4 bytes. uStartScan counts from the DIB's first row in memory: the top one for a top-down
+// DIB, the bottom one otherwise. Returns the rows set, 0 on failure.
+int SetDIBits(HDC hdc, HBITMAP hbm, UINT uStartScan, UINT cLines, const void* lpBits, const BITMAPINFO* lpbmi,
+              UINT ColorUse);
+// A monochrome bitmap's rows, as CreateBitmap takes them; returns the bytes used, 0 on failure.
+LONG SetBitmapBits(HBITMAP hbm, DWORD cb, const void* pvBits);
 
 // System colours, from the desktop's palette; 0 for an index that names none.
 COLORREF GetSysColor(int nIndex);
@@ -142,7 +187,8 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 // The polygon through the points, closed, filled with the selected brush and outlined with the selected
 // pen; its outline covers the points themselves.
 BOOL Polygon(HDC hdc, const POINT* apt, int cpt);
-// SRCCOPY only. The source is a memory DC, or a painter DC that paints an image.
+// SRCCOPY, SRCAND and SRCPAINT. The source is a memory DC, or a painter DC that paints an image. A
+// monochrome source takes the destination's colours: 0 its text colour, 1 its background colour.
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 
 // Fonts.

@@ -1,8 +1,11 @@
 // Content dispatch and downloads: type codes, elements, path rules, safe writes, downloads end to end.
 #include "WEB/ContentType.h"
 #include "WEB/Download.h"
+#include "WEB/GifImageElement.h"
 #include "WEB/HtmlPage.h"
+#include "WEB/JpegImageElement.h"
 #include "WEB/TransferDlg.h"
+#include "WEB/UnknownObjectElement.h"
 #include "WEB/Url.h"
 #include "WEB/WebObject.h"
 #include "framework/Notify/TransferNotify.h"
@@ -422,9 +425,23 @@ TEST_F(ContentDispatchTest, ItemsOfTypesThatCannotBeShownBecomeUnknownObjects) {
         item.SetPlaceholderSize(40, 30);
         item.OnData("bytes", 5);
         item.DispatchContentType();
-        auto* pElement = dynamic_cast<CStandInElement*>(item.m_pElement.get());
+        CPageElement* pElement = item.m_pElement.get();
         ASSERT_NE(pElement, nullptr) << c.pszType;
-        EXPECT_EQ(pElement->GetAction(), c.nAction) << c.pszType;
+        switch (c.nAction) {
+        case CONTENT_UNKNOWN_OBJECT:
+            EXPECT_NE(dynamic_cast<CUnknownObjectElement*>(pElement), nullptr) << c.pszType;
+            break;
+        case CONTENT_GIF_IMAGE:
+            EXPECT_NE(dynamic_cast<CGifImageElement*>(pElement), nullptr) << c.pszType;
+            break;
+        case CONTENT_JPEG_IMAGE:
+            EXPECT_NE(dynamic_cast<CJpegImageElement*>(pElement), nullptr) << c.pszType;
+            break;
+        default:
+            ASSERT_NE(dynamic_cast<CStandInElement*>(pElement), nullptr) << c.pszType;
+            EXPECT_EQ(dynamic_cast<CStandInElement*>(pElement)->GetAction(), c.nAction) << c.pszType;
+            break;
+        }
         if (c.nAction == CONTENT_UNKNOWN_OBJECT) {
             // Nothing more is read, and the icon's size is known at once.
             EXPECT_EQ(item.m_nTypeCode, CONTENTTYPE_UNKNOWN);
@@ -433,7 +450,9 @@ TEST_F(ContentDispatchTest, ItemsOfTypesThatCannotBeShownBecomeUnknownObjects) {
             EXPECT_EQ(item.m_nUsed, 0);
             EXPECT_FALSE(item.IsSizePending());
             CRect rect;
-            EXPECT_EQ(item.GetBounds(&rect), 10 + CStandInElement::UNKNOWN_WIDTH);
+            // The icon's square.
+            EXPECT_EQ(item.GetBounds(&rect), 10 + 31);
+            EXPECT_EQ(rect.Height(), 31);
         } else {
             // The body stays with the owner; the place reserved for the item is kept.
             EXPECT_EQ(item.GetBodyLength(), 5) << c.pszType;

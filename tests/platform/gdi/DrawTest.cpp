@@ -111,7 +111,7 @@ TEST_F(DrawTest, BitBltCopiesARectangleFromAnotherMemoryDc) {
     EXPECT_TRUE(m_dc.BitBlt(4, 3, 2, 2, &source, 1, 0, SRCCOPY));
     EXPECT_EQ(PixelsOf(RGB(9, 9, 9)), (std::set<std::pair<int, int>>{{4, 3}, {5, 3}, {4, 4}}));
     EXPECT_EQ(m_dc.GetPixel(5, 4), RGB(50, 60, 70));
-    EXPECT_FALSE(m_dc.BitBlt(0, 0, 2, 2, &source, 0, 0, 0x00EE0086u)); // SRCPAINT is not supported
+    EXPECT_FALSE(m_dc.BitBlt(0, 0, 2, 2, &source, 0, 0, 0x00660046u)); // SRCINVERT is not supported
     EXPECT_FALSE(m_dc.BitBlt(0, 0, 2, 2, nullptr, 0, 0, SRCCOPY));
     EXPECT_EQ(m_dc.GetPixel(0, 0), WHITE);
     source.SelectObject(pOld);
