@@ -44,17 +44,6 @@ std::optional<std::string> StoredSetting(const char* pszName) {
     return std::string(reinterpret_cast<const char*>(data));
 }
 
-// The text as a regular expression that matches it literally.
-std::string Literal(const std::string& strText) {
-    std::string strPattern;
-    for (char ch : strText) {
-        if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos)
-            strPattern += '\\';
-        strPattern += ch;
-    }
-    return strPattern;
-}
-
 bool WaitFor(const std::function<bool()>& pred, std::chrono::seconds bound = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + bound;
     while (!pred()) {
@@ -135,7 +124,8 @@ TEST_F(WebDialogsByHandTest, NewPageOpensTheUrlTyped) {
     ASSERT_TRUE(CXdotool::Type(server.GetUrl("/index.html")));
     ASSERT_TRUE(CXdotool::Keys({"Return"}));
     EXPECT_TRUE(CXdotool::WaitForNoWindow("^New Page$"));
-    EXPECT_NE(CXdotool::WaitForWindow("^" + Literal(server.GetUrl("/index.html")) + " - web$"), 0u);
+    // The title bar shows the page's own title once it has been read.
+    EXPECT_NE(CXdotool::WaitForWindow("^Index - web$"), 0u);
     EXPECT_TRUE(WaitFor([&] { return server.GetAccessLog().find("GET /index.html") != std::string::npos; }))
         << server.GetAccessLog();
     EXPECT_EQ(ReadWholeFile(BoxLog()), "");
@@ -174,7 +164,7 @@ TEST_F(WebDialogsByHandTest, ProxySetOnTheNetworkPageCarriesTheNextRetrieval) {
     ASSERT_TRUE(CXdotool::Keys({"alt+u"}));
     ASSERT_TRUE(CXdotool::Type("http://127.0.0.1:9/far/page.html"));
     ASSERT_TRUE(CXdotool::Keys({"Return"}));
-    EXPECT_NE(CXdotool::WaitForWindow("^" + Literal("http://127.0.0.1:9/far/page.html") + " - web$"), 0u);
+    EXPECT_NE(CXdotool::WaitForWindow("^Through - web$"), 0u);
     ASSERT_TRUE(WaitFor([&] { return !proxy.GetRequests().empty(); }));
     const std::string strRequest = proxy.GetRequests()[0];
     EXPECT_EQ(strRequest.substr(0, strRequest.find("\r\n")), "GET http://127.0.0.1:9/far/page.html HTTP/1.0");
