@@ -138,6 +138,14 @@ void CHtmlPage::Stop() {
     m_nPageFlags &= ~PF_WAIT_SIZE;
 }
 
+BOOL CHtmlPage::IsRetrievingEmbedded() const {
+    for (int i = 0; i < m_nEmbedded; ++i)
+        if (const CWebObject* p = m_apEmbedded[static_cast<size_t>(i)].get())
+            if (p->m_hSocket != INVALID_SOCKET)
+                return TRUE;
+    return FALSE;
+}
+
 BOOL CHtmlPage::Draw(CDC* pDC) {
     if (m_bBusy)
         return 0;

@@ -42,6 +42,8 @@ public:
     CString GetTitle() override;
     void ScrollToAnchor(LPCTSTR pszAnchor) override;
     void Stop() override;
+    // Whether an image of the page is still coming in: its connection is open though the text is all laid out.
+    BOOL IsRetrievingEmbedded() const;
     void OnCommand(UINT nID) override;
     void OnMouseMove(int x, int y) override;
     void OnLButtonDown(int x, int y) override;

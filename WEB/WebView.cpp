@@ -3,6 +3,7 @@
 #include "WEB/WebView.h"
 
 #include "WEB/FixedPalette.h"
+#include "WEB/HtmlPage.h"
 #include "WEB/PageElement.h"
 #include "WEB/Url.h"
 #include "WEB/WebCntrItem.h"
@@ -658,6 +659,10 @@ void CWebView::OnUpdateStop(CCmdUI* pCmdUI) {
         CPageElement* pElement = CurrentElement();
         bEnable =
             pDoc->GetPending() != nullptr || (pDoc->GetCurrent() && (!pElement || !pElement->IsComplete()));
+        // A laid-out page whose images are still arriving can be stopped too.
+        if (const auto* pHtml = dynamic_cast<const CHtmlPage*>(pElement);
+            pHtml && pHtml->IsRetrievingEmbedded())
+            bEnable = TRUE;
     }
     pCmdUI->Enable(bEnable);
 }
