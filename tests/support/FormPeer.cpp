@@ -7,9 +7,11 @@
 const char CFormPeer::s_szPage[] =
     "<html><head><title>Received</title></head><body><p>Received.</p></body></html>";
 
-bool CFormPeer::Start() {
+bool CFormPeer::Start(const std::string& strFirstPage) {
     if (!m_server.Start())
         return false;
+    if (!strFirstPage.empty())
+        m_server.Queue("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + strFirstPage);
     for (int i = 0; i < 64; ++i)
         m_server.Queue(std::string("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n") + s_szPage);
     return true;

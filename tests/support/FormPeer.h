@@ -1,5 +1,5 @@
 // A CGI-like peer on 127.0.0.1 for form submissions: every request is recorded, split into its request
-// line, header and body, and answered with a short page.
+// line, header and body, and answered with a short page (the first, if the test gives one, with its own).
 #pragma once
 
 #include "tests/support/ScriptedServer.h"
@@ -15,10 +15,11 @@ public:
         std::string strBody;   // as many bytes as Content-Length says
     };
 
-    // The page every request gets.
+    // The page every request gets, but for a first page that Start was given.
     static const char s_szPage[];
 
-    bool Start();
+    // With a first page, the first request gets it and every later one s_szPage.
+    bool Start(const std::string& strFirstPage = std::string());
     int GetPort() const { return m_server.GetPort(); }
     std::string GetUrl(const std::string& strPath) const;
     // Waits, at most nTimeoutMs, until n requests have arrived.
