@@ -4,6 +4,7 @@
 #include "Tolvex/TolvexApp.h"
 #include "Tolvex/TolvexDoc.h"
 #include "Tolvex/TolvexView.h"
+#include "bench/BenchSupport.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/kernel/Module.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -40,23 +41,6 @@ namespace {
 
 const int kItems = 10000;
 const int kRounds = 5;
-
-void PointEnvironmentAt(const fs::path& root) {
-    const fs::path home = root / "home";
-    for (const fs::path& dir :
-         {home, home / ".local/share", home / ".config", root / "runtime", root / "tmp"})
-        fs::create_directories(dir);
-    fs::permissions(root / "runtime", fs::perms::owner_all);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-    setenv("ORVANTA_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    setenv("ORVANTA_REGISTRY", (root / "registry.db").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    unsetenv("ORVANTA_MSGBOX_LOG");
-}
 
 // The gopher application without its start, for its profile and resources.
 class CBenchApp : public CTolvexApp {

@@ -4,6 +4,7 @@
 // digest before and after a change means the same layout).
 #include "WEB/HtmlPage.h"
 #include "WEB/WebObject.h"
+#include "bench/BenchSupport.h"
 #include "tests/support/HtmlTestSupport.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <memory>
 #include <string>
 
-#include <sys/resource.h>
 #include <time.h>
 
 namespace fs = std::filesystem;
@@ -32,35 +32,11 @@ const size_t ARRIVAL = 1024;
 const int HEIGHT = 600;
 const int ROUNDS = 7;
 
-// A private home, registry and temp folder below root.
-void PointEnvironmentAt(const fs::path& root) {
-    const fs::path home = root / "home";
-    for (const fs::path& dir :
-         {home, home / ".local/share", home / ".config", root / "runtime", root / "tmp"})
-        fs::create_directories(dir);
-    fs::permissions(root / "runtime", fs::perms::owner_all);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-    setenv("ORVANTA_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    setenv("ORVANTA_REGISTRY", (root / "registry.db").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    unsetenv("ORVANTA_MSGBOX_LOG");
-}
-
 // The CPU seconds of the process: on a busy machine they vary far less than the time on the clock.
 double CpuSeconds() {
     timespec ts = {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-double PeakMegabytes() {
-    rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 double Rate(size_t nBytes, double dSeconds) {

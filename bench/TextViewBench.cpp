@@ -3,6 +3,7 @@
 // at a new width, the page-source window's byte-by-byte filling of one long line, and the peak memory.
 //
 //   textviewbench [lines]        (default 100000; QT_QPA_PLATFORM picks the display, offscreen by default)
+#include "bench/BenchSupport.h"
 #include "framework/TextView/TextView.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/docview/WinApp.h"
@@ -14,8 +15,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -133,9 +132,7 @@ int main(int argc, char** argv) {
     std::printf("one line of %zu bytes byte by byte: first half %.3f s, second half %.3f s\n", nLongLine,
                 dByteHalves[0], dByteHalves[1]);
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("peak memory: %.1f MB\n", PeakMegabytes());
     ::DestroyWindow(pFrame->GetSafeHwnd());
     app.m_pMainWnd = nullptr;
     return 0;

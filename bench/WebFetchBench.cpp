@@ -1,6 +1,7 @@
 // webfetchbench: times CWebObject fetching a big file from a local nginx, next to curl, and the peak memory.
 #include "WEB/Url.h"
 #include "WEB/WebObject.h"
+#include "bench/BenchSupport.h"
 #include "framework/OleBase/RegistryKey.h"
 #include "platform/commdlg/CommonDialogRecorder.h"
 #include "platform/docview/WinApp.h"
@@ -20,7 +21,6 @@
 #include <string>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,24 +72,6 @@ public:
     long long m_nBodyAtEnd = 0;
     bool m_bCompleteAtEnd = false;
 };
-
-// A private home, registry and temp folder below root.
-void PointEnvironmentAt(const fs::path& root) {
-    const fs::path home = root / "home";
-    for (const fs::path& dir :
-         {home, home / ".local/share", home / ".config", root / "runtime", root / "tmp"})
-        fs::create_directories(dir);
-    fs::permissions(root / "runtime", fs::perms::owner_all);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-    setenv("ORVANTA_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    setenv("ORVANTA_REGISTRY", (root / "registry.db").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    unsetenv("ORVANTA_MSGBOX_LOG");
-}
 
 double Rate(long long nBytes, double dSeconds) {
     return dSeconds > 0 ? static_cast<double>(nBytes) / (1024.0 * 1024.0) / dSeconds : 0.0;
@@ -216,9 +198,7 @@ int main(int argc, char** argv) {
                             Rate(nCurlBytes, dCurl));
             else
                 std::printf("curl: failed after %.3f s\n", dCurl);
-            rusage usage = {};
-            getrusage(RUSAGE_SELF, &usage);
-            std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+            std::printf("peak memory: %.1f MB\n", PeakMegabytes());
             if (!bWeb)
                 std::fprintf(stderr, "web fetch failed or timed out\n");
             else if (nWebBytes != nFileBytes)
