@@ -45,10 +45,6 @@ std::string FormPage(const std::string& strFormAttributes) {
 const char kTyped[] = "Gala 2/3";
 const char kEncoded[] = "q=Gala+2%2F3&ripe=ON&go=Go";
 
-struct CArea {
-    int x = 0, y = 0, cx = 0, cy = 0;
-};
-
 class FormsByHandTest : public IsolatedTest {
 protected:
     void SetUp() override {
@@ -61,40 +57,6 @@ protected:
             ::DestroyWindow(m_hWndParent);
     }
 
-    // The screen, once the view shows the page's background in a rectangle that stays as it is from one
-    // capture to the next: the page has been drawn.
-    std::optional<CScreenImage> CaptureShown(CArea& area) {
-        std::optional<CArea> last;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end) {
-            std::optional<CScreenImage> image = CaptureScreen();
-            if (!image)
-                return std::nullopt;
-            const std::optional<CArea> now = FindArea(*image, kBackground);
-            if (now && last && now->x == last->x && now->y == last->y && now->cx == last->cx &&
-                now->cy == last->cy) {
-                area = *now;
-                return image;
-            }
-            last = now;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return std::nullopt;
-    }
-    static std::optional<CArea> FindArea(const CScreenImage& image, uint32_t cr) {
-        int left = image.cx, top = image.cy, right = -1, bottom = -1;
-        for (int y = 0; y < image.cy; ++y)
-            for (int x = 0; x < image.cx; ++x)
-                if (image.At(x, y) == cr) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        if (right < 0)
-            return std::nullopt;
-        return CArea{left, top, right - left + 1, bottom - top + 1};
-    }
     static int CountOf(const CScreenImage& image, const RECT& r, uint32_t cr) {
         int n = 0;
         for (int y = r.top; y < r.bottom; ++y)
@@ -121,8 +83,8 @@ protected:
             ADD_FAILURE() << "the page's title did not show";
             return std::nullopt;
         }
-        CArea area;
-        const std::optional<CScreenImage> image = CaptureShown(area);
+        CScreenArea area;
+        const std::optional<CScreenImage> image = CaptureWhenSteady(kBackground, area);
         if (!image) {
             ADD_FAILURE() << "the page's background did not show";
             return std::nullopt;

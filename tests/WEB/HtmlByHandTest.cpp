@@ -47,11 +47,6 @@ bool Near(uint32_t a, uint32_t b) {
     return true;
 }
 
-// Where the page's background shows on the screen: the view's client area.
-struct CArea {
-    int x = 0, y = 0, cx = 0, cy = 0;
-};
-
 class HtmlByHandTest : public IsolatedTest {
 protected:
     void SetUp() override {
@@ -69,41 +64,6 @@ protected:
         if (!m_pWeb->Started())
             return 0;
         return CXdotool::WaitForWindow("^" + strTitle + " - web$");
-    }
-    // The screen, once the browser's view shows the background in a rectangle that stays as it is from one
-    // capture to the next: the page has been drawn.
-    std::optional<CScreenImage> CaptureShown(uint32_t crBackground, CArea& area) {
-        std::optional<CArea> last;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end) {
-            std::optional<CScreenImage> image = CaptureScreen();
-            if (!image)
-                return std::nullopt;
-            const std::optional<CArea> now = FindArea(*image, crBackground);
-            if (now && last && now->x == last->x && now->y == last->y && now->cx == last->cx &&
-                now->cy == last->cy) {
-                area = *now;
-                return image;
-            }
-            last = now;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return std::nullopt;
-    }
-    // The bounds of the pixels of the colour.
-    static std::optional<CArea> FindArea(const CScreenImage& image, uint32_t cr) {
-        int left = image.cx, top = image.cy, right = -1, bottom = -1;
-        for (int y = 0; y < image.cy; ++y)
-            for (int x = 0; x < image.cx; ++x)
-                if (image.At(x, y) == cr) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        if (right < 0)
-            return std::nullopt;
-        return CArea{left, top, right - left + 1, bottom - top + 1};
     }
     static int InkIn(const CScreenImage& image, int left, int top, int right, int bottom, uint32_t cr) {
         int n = 0;
@@ -132,11 +92,11 @@ TEST_F(HtmlByHandTest, APageShowsAsLaidOutAndItsLinkFollowsAndPreviousReturns) {
     const unsigned long nMain = StartOn("/page.html", "Orchard Notes");
     ASSERT_NE(nMain, 0u) << "the page's title did not show";
     // A click on an empty part of the page gives the window the keyboard, as it does for a person.
-    CArea area;
-    ASSERT_TRUE(CaptureShown(kBackground, area)) << "the page's background did not show";
+    CScreenArea area;
+    ASSERT_TRUE(CaptureWhenSteady(kBackground, area)) << "the page's background did not show";
     ASSERT_TRUE(CXdotool::Click(area.x + area.cx - 20, area.y + area.cy - 20));
     ASSERT_TRUE(CXdotool::WaitForFocus(nMain));
-    std::optional<CScreenImage> image = CaptureShown(kBackground, area);
+    std::optional<CScreenImage> image = CaptureWhenSteady(kBackground, area);
     ASSERT_TRUE(image) << "the page's background did not show";
     ASSERT_GT(area.cx, 200);
     ASSERT_GT(area.cy, 200);
@@ -177,12 +137,12 @@ TEST_F(HtmlByHandTest, APageShowsAsLaidOutAndItsLinkFollowsAndPreviousReturns) {
     ASSERT_TRUE(CXdotool::Click(nLinkX, nLinkY));
     EXPECT_TRUE(WaitForLog("GET /second.html HTTP/1.0 200")) << AccessLog();
     ASSERT_NE(CXdotool::WaitForWindow("^Second Page - web$"), 0u) << "the link was not followed";
-    ASSERT_TRUE(CaptureShown(0xC0FFC0, area)) << "the second page's background did not show";
+    ASSERT_TRUE(CaptureWhenSteady(0xC0FFC0, area)) << "the second page's background did not show";
 
     // History, Previous Page: the first page again, fetched again.
     ASSERT_TRUE(CXdotool::Keys({"alt+h", "p"}));
     ASSERT_NE(CXdotool::WaitForWindow("^Orchard Notes - web$"), 0u) << "Previous Page did not return";
-    EXPECT_TRUE(CaptureShown(kBackground, area)) << "the first page's background did not show again";
+    EXPECT_TRUE(CaptureWhenSteady(kBackground, area)) << "the first page's background did not show again";
     EXPECT_EQ(ReadWholeFile(m_env.Root() / "boxes.log"), "");
 }
 
@@ -193,8 +153,8 @@ TEST_F(HtmlByHandTest, FindAndCopyByKeyboard) {
     unsetenv("ORVANTA_MSGBOX_LOG");
     const unsigned long nMain = StartOn("/page.html", "Orchard Notes");
     ASSERT_NE(nMain, 0u);
-    CArea area;
-    ASSERT_TRUE(CaptureShown(kBackground, area));
+    CScreenArea area;
+    ASSERT_TRUE(CaptureWhenSteady(kBackground, area));
     ASSERT_TRUE(CXdotool::Click(area.x + area.cx - 20, area.y + area.cy - 20));
     ASSERT_TRUE(CXdotool::WaitForFocus(nMain));
     ASSERT_TRUE(CXdotool::Keys({"ctrl+f"}));
@@ -230,8 +190,8 @@ TEST_F(HtmlByHandTest, PlainTextAndWindows1252PagesShowTheirBytes) {
         << "<TITLE>Caf\xe9 Cr\xe8me</TITLE><BODY BGCOLOR=\"#FFFFC0\"><P>\x93quoted\x94 caf\xe9";
     // A plain-text page has no title of its own: the window shows its URL.
     ASSERT_NE(StartOn("/notes.txt", "http://127\\.0\\.0\\.1:[0-9]+/notes\\.txt"), 0u);
-    CArea area;
-    EXPECT_TRUE(CaptureShown(0xC0C0C0, area)) << "the plain-text page did not show";
+    CScreenArea area;
+    EXPECT_TRUE(CaptureWhenSteady(0xC0C0C0, area)) << "the plain-text page did not show";
     m_pWeb.reset();
 
     // The title's bytes are not UTF-8: they are Windows-1252, and the window's name says so in UTF-8.
@@ -240,7 +200,7 @@ TEST_F(HtmlByHandTest, PlainTextAndWindows1252PagesShowTheirBytes) {
     const std::optional<std::string> name = CXdotool::Run({"getwindowname", std::to_string(nMain)});
     ASSERT_TRUE(name);
     EXPECT_EQ(*name, "Caf\u00e9 Cr\u00e8me - web\n");
-    std::optional<CScreenImage> image = CaptureShown(kBackground, area);
+    std::optional<CScreenImage> image = CaptureWhenSteady(kBackground, area);
     ASSERT_TRUE(image);
     // The text's first line is drawn: the quotes and letters were not dropped.
     EXPECT_GT(InkIn(*image, area.x + 12, area.y, area.x + 120, area.y + 40, 0x000000), 20);

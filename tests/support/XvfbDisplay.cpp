@@ -1,6 +1,7 @@
 // A private X display for whole-program tests, and xdotool with bounded waits.
 #include "tests/support/XvfbDisplay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -328,4 +329,38 @@ bool CXdotool::Keys(const std::vector<std::string>& keys) {
 
 bool CXdotool::Type(const std::string& strText) {
     return Run({"type", "--delay", "20", strText}).has_value();
+}
+
+std::optional<CScreenArea> FindColourArea(const CScreenImage& image, uint32_t cr) {
+    int left = image.cx, top = image.cy, right = -1, bottom = -1;
+    for (int y = 0; y < image.cy; ++y)
+        for (int x = 0; x < image.cx; ++x)
+            if (image.At(x, y) == cr) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return std::nullopt;
+    return CScreenArea{left, top, right - left + 1, bottom - top + 1};
+}
+
+std::optional<CScreenImage> CaptureWhenSteady(uint32_t cr, CScreenArea& area,
+                                              std::chrono::milliseconds bound) {
+    std::optional<CScreenArea> last;
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < end) {
+        std::optional<CScreenImage> image = CaptureScreen();
+        if (!image)
+            return std::nullopt;
+        const std::optional<CScreenArea> now = FindColourArea(*image, cr);
+        if (now && last && *now == *last) {
+            area = *now;
+            return image;
+        }
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
 }

@@ -78,3 +78,17 @@ struct CScreenImage {
 
 // The screen of the display that DISPLAY names as it is now (through xwd, bounded in time), or nothing.
 std::optional<CScreenImage> CaptureScreen();
+
+// A rectangle of the screen, in pixels.
+struct CScreenArea {
+    int x = 0, y = 0, cx = 0, cy = 0;
+    bool operator==(const CScreenArea&) const = default;
+};
+
+// The bounds of the pixels of exactly the colour, or nothing when none has it.
+std::optional<CScreenArea> FindColourArea(const CScreenImage& image, uint32_t cr);
+// The screen, once the pixels of the colour fill a rectangle that stays as it is from one capture to the
+// next (a window has drawn a background of that colour and stopped changing it); area receives the
+// rectangle. Nothing when that does not happen within the bound.
+std::optional<CScreenImage> CaptureWhenSteady(uint32_t cr, CScreenArea& area,
+                                              std::chrono::milliseconds bound = std::chrono::seconds(30));
