@@ -7,6 +7,7 @@
 #include "platform/kernel/Module.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/QtWindow.h"
+#include "tests/WEB/WebTestApp.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -19,17 +20,6 @@
 #include <string>
 
 namespace {
-
-class CTestWebApp : public CWebApp {
-public:
-    CTestWebApp() {
-        m_lpCmdLine = m_szLine;
-        m_hInstance = GetModuleHandle(nullptr);
-    }
-
-private:
-    char m_szLine[1] = {};
-};
 
 std::string Text(HWND hWnd) {
     char sz[256] = {};

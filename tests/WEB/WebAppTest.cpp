@@ -14,6 +14,7 @@
 #include "platform/suitelibs/ToolBarState.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "tests/WEB/WebTestApp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/QtTestApp.h"
@@ -41,21 +42,6 @@ extern char** environ;
 namespace {
 
 // The browser started in this process with the command line given.
-class CTestWebApp : public CWebApp {
-public:
-    explicit CTestWebApp(const char* pszCmdLine) : m_strLine(pszCmdLine) {
-        m_lpCmdLine = m_strLine.data();
-        m_hInstance = GetModuleHandle(nullptr);
-    }
-    CWebDoc* GetDoc() {
-        auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
-        return pFrame ? dynamic_cast<CWebDoc*>(pFrame->GetActiveDocument()) : nullptr;
-    }
-
-private:
-    std::string m_strLine;
-};
-
 // The body of a retrieval as received.
 std::string Body(const CWebObject& object) {
     return object.GetBody() ? std::string(object.GetBody(), static_cast<size_t>(object.GetBodyLength()))
@@ -65,11 +51,7 @@ std::string Body(const CWebObject& object) {
 class WebAppTest : public IsolatedTest {
 protected:
     void SetUp() override { EnsureQtTestApp(); }
-    void TearDown() override {
-        if (m_pApp && m_pApp->m_pMainWnd)
-            m_pApp->m_pMainWnd->DestroyWindow();
-        m_pApp.reset();
-    }
+    void TearDown() override { CTestWebApp::Close(m_pApp); }
     CTestWebApp& MakeApp(const char* pszCmdLine) {
         m_pApp = std::make_unique<CTestWebApp>(pszCmdLine);
         EXPECT_TRUE(m_pApp->InitApplication());

@@ -17,6 +17,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "tests/WEB/WebTestApp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
@@ -40,21 +41,6 @@ const fs::path g_bin = fs::path(ORVANTA_BINARY_DIR) / "bin";
 const char kPeerClsid[] = "5E1B0A77-2C41-4D5A-9B3E-610F7A22C418";
 const char kRawClsid[] = "{0B7E4C19-8A2D-4F63-A1C5-3D9E6F204B71}";
 
-class CTestWebApp : public CWebApp {
-public:
-    CTestWebApp() {
-        m_lpCmdLine = m_strLine.data();
-        m_hInstance = GetModuleHandle(nullptr);
-    }
-    CWebDoc* GetDoc() {
-        auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
-        return pFrame ? dynamic_cast<CWebDoc*>(pFrame->GetActiveDocument()) : nullptr;
-    }
-
-private:
-    std::string m_strLine;
-};
-
 int Count(const std::string& strText, const std::string& strWhat) {
     int n = 0;
     for (size_t nPos = strText.find(strWhat); nPos != std::string::npos;
@@ -77,17 +63,14 @@ protected:
         setenv("ORVANTA_TIME_SCALE", "20", 1);
         EnsureQtTestApp();
         m_pApp = std::make_unique<CTestWebApp>();
-        ASSERT_TRUE(m_pApp->InitApplication());
-        ASSERT_TRUE(m_pApp->InitInstance());
+        ASSERT_TRUE(m_pApp->Start());
         m_pDoc = m_pApp->GetDoc();
         ASSERT_NE(m_pDoc, nullptr);
         m_boxes.Clear();
         setenv("ORVANTA_EMBED_PEER_LOG", PeerLog().c_str(), 1);
     }
     void TearDown() override {
-        if (m_pApp && m_pApp->m_pMainWnd)
-            m_pApp->m_pMainWnd->DestroyWindow();
-        m_pApp.reset();
+        CTestWebApp::Close(m_pApp);
         unsetenv("ORVANTA_TIME_SCALE");
     }
 

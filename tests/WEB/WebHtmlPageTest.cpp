@@ -17,6 +17,7 @@
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/QtWindow.h"
 #include "platform/user/WinUser.h"
+#include "tests/WEB/WebTestApp.h"
 #include "tests/support/HtmlTestSupport.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/QtTestApp.h"
@@ -59,25 +60,6 @@ const COLORREF kBackground = RGB(0xFF, 0xFF, 0xC0);
 const COLORREF kText = RGB(0x00, 0x00, 0x80);
 const COLORREF kLink = RGB(0xC0, 0x00, 0x00);
 
-class CTestWebApp : public CWebApp {
-public:
-    CTestWebApp() {
-        m_lpCmdLine = m_strLine.data();
-        m_hInstance = GetModuleHandle(nullptr);
-    }
-    CWebDoc* GetDoc() {
-        auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
-        return pFrame ? dynamic_cast<CWebDoc*>(pFrame->GetActiveDocument()) : nullptr;
-    }
-    CWebView* GetView() {
-        auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
-        return pFrame ? dynamic_cast<CWebView*>(pFrame->GetActiveView()) : nullptr;
-    }
-
-private:
-    std::string m_strLine;
-};
-
 bool Near(COLORREF a, COLORREF b) {
     return std::abs(GetRValue(a) - GetRValue(b)) < 60 && std::abs(GetGValue(a) - GetGValue(b)) < 60 &&
            std::abs(GetBValue(a) - GetBValue(b)) < 60;
@@ -88,8 +70,7 @@ protected:
     void SetUp() override {
         EnsureQtTestApp();
         m_pApp = std::make_unique<CTestWebApp>();
-        ASSERT_TRUE(m_pApp->InitApplication());
-        ASSERT_TRUE(m_pApp->InitInstance());
+        ASSERT_TRUE(m_pApp->Start());
         m_pDoc = m_pApp->GetDoc();
         m_pView = m_pApp->GetView();
         ASSERT_NE(m_pDoc, nullptr);
@@ -100,11 +81,7 @@ protected:
         std::ofstream(m_nginx.GetDocRoot() / "second.html", std::ios::binary) << kSecond;
         ASSERT_TRUE(m_nginx.Start()) << m_nginx.GetError();
     }
-    void TearDown() override {
-        if (m_pApp && m_pApp->m_pMainWnd)
-            m_pApp->m_pMainWnd->DestroyWindow();
-        m_pApp.reset();
-    }
+    void TearDown() override { CTestWebApp::Close(m_pApp); }
 
     void Open(const std::string& strUrl) {
         auto pUrl = std::make_unique<CUrl>(strUrl.c_str());

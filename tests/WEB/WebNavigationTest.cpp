@@ -16,6 +16,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/winsock/WinSock.h"
+#include "tests/WEB/WebTestApp.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ScriptedServer.h"
@@ -41,25 +42,6 @@ namespace {
 const char kMailClsid[] = "{6A1D52E0-2B7C-4E55-9B61-0D4E7A3C1F20}";
 const fs::path g_recorder = fs::path(ORVANTA_BINARY_DIR) / "bin" / "argv_recorder";
 
-class CTestWebApp : public CWebApp {
-public:
-    CTestWebApp() {
-        m_lpCmdLine = m_strLine.data();
-        m_hInstance = GetModuleHandle(nullptr);
-    }
-    CWebDoc* GetDoc() {
-        auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
-        return pFrame ? dynamic_cast<CWebDoc*>(pFrame->GetActiveDocument()) : nullptr;
-    }
-    CWebView* GetView() {
-        auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
-        return pFrame ? dynamic_cast<CWebView*>(pFrame->GetActiveView()) : nullptr;
-    }
-
-private:
-    std::string m_strLine;
-};
-
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -77,8 +59,7 @@ protected:
     void SetUp() override {
         EnsureQtTestApp();
         m_pApp = std::make_unique<CTestWebApp>();
-        ASSERT_TRUE(m_pApp->InitApplication());
-        ASSERT_TRUE(m_pApp->InitInstance());
+        ASSERT_TRUE(m_pApp->Start());
         m_pDoc = m_pApp->GetDoc();
         m_pView = m_pApp->GetView();
         ASSERT_NE(m_pDoc, nullptr);
@@ -89,9 +70,7 @@ protected:
     }
     void TearDown() override {
         AfxSetTrackPopupMenuHook(nullptr);
-        if (m_pApp && m_pApp->m_pMainWnd)
-            m_pApp->m_pMainWnd->DestroyWindow();
-        m_pApp.reset();
+        CTestWebApp::Close(m_pApp);
     }
 
     // A mail program whose only filter takes "mailto:" addresses; the recorder stands in for it.

@@ -19,6 +19,7 @@
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Path.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "tests/WEB/WebTestApp.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ScriptedServer.h"
@@ -33,37 +34,19 @@
 
 namespace {
 
-class CTestWebApp : public CWebApp {
-public:
-    CTestWebApp() {
-        m_lpCmdLine = m_strLine.data();
-        m_hInstance = GetModuleHandle(nullptr);
-    }
-    CWebDoc* GetDoc() {
-        auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
-        return pFrame ? dynamic_cast<CWebDoc*>(pFrame->GetActiveDocument()) : nullptr;
-    }
-
-private:
-    std::string m_strLine;
-};
-
 class WebPageDialogsTest : public IsolatedTest {
 protected:
     void SetUp() override {
         EnsureQtTestApp();
         m_pApp = std::make_unique<CTestWebApp>();
-        ASSERT_TRUE(m_pApp->InitApplication());
-        ASSERT_TRUE(m_pApp->InitInstance());
+        ASSERT_TRUE(m_pApp->Start());
         m_pDoc = m_pApp->GetDoc();
         ASSERT_NE(m_pDoc, nullptr);
         m_boxes.Clear();
     }
     void TearDown() override {
         AfxSetPropSheetIdleHook(nullptr);
-        if (m_pApp && m_pApp->m_pMainWnd)
-            m_pApp->m_pMainWnd->DestroyWindow();
-        m_pApp.reset();
+        CTestWebApp::Close(m_pApp);
     }
     // Opens the URL and waits until it is the current page with nBytes received.
     void OpenAndWait(const std::string& strUrl, int nBytes) {

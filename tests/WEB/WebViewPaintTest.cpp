@@ -9,6 +9,7 @@
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/QtWindow.h"
 #include "platform/user/WindowDC.h"
+#include "tests/WEB/WebTestApp.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -41,28 +42,12 @@ protected:
     }
 };
 
-class CTestWebApp : public CWebApp {
-public:
-    CTestWebApp() {
-        m_lpCmdLine = m_strLine.data();
-        m_hInstance = GetModuleHandle(nullptr);
-    }
-    CWebView* GetView() {
-        auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
-        return pFrame ? dynamic_cast<CWebView*>(pFrame->GetActiveView()) : nullptr;
-    }
-
-private:
-    std::string m_strLine;
-};
-
 class WebViewPaintTest : public IsolatedTest {
 protected:
     void SetUp() override {
         EnsureQtTestApp();
         m_pApp = std::make_unique<CTestWebApp>();
-        ASSERT_TRUE(m_pApp->InitApplication());
-        ASSERT_TRUE(m_pApp->InitInstance());
+        ASSERT_TRUE(m_pApp->Start());
         m_pView = m_pApp->GetView();
         ASSERT_NE(m_pView, nullptr);
         WidgetFromHwnd(m_pView->m_hWnd)->installEventFilter(&m_paints);
@@ -76,11 +61,7 @@ protected:
         m_pView->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         ASSERT_GT(m_paints.m_nPaints, nPaints) << "the view did not paint at once";
     }
-    void TearDown() override {
-        if (m_pApp && m_pApp->m_pMainWnd)
-            m_pApp->m_pMainWnd->DestroyWindow();
-        m_pApp.reset();
-    }
+    void TearDown() override { CTestWebApp::Close(m_pApp); }
 
     // What the screen shows at a point of the view's client area.
     QColor ShownAt(int x, int y) {
