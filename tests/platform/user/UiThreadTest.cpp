@@ -14,6 +14,7 @@
 #include "platform/user/Wnd.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TraceLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -53,26 +54,6 @@ ON_MESSAGE(WM_NOTE, OnNote)
 ON_MESSAGE(WM_ANSWER, OnAnswer)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
-
-// Collects what the code under test traces.
-class CTraceLog {
-public:
-    CTraceLog() {
-        SetTraceSink([this](const std::string& strText) {
-            std::lock_guard lock(m_mutex);
-            m_lines.push_back(strText);
-        });
-    }
-    ~CTraceLog() { SetTraceSink({}); }
-    std::vector<std::string> Lines() {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
 
 class UiThreadTest : public IsolatedTest {
 protected:

@@ -7,6 +7,7 @@
 #include "platform/user/Wnd.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TraceLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -82,25 +83,6 @@ ON_MESSAGE(WM_THROW, OnThrow)
 ON_MESSAGE(WM_ECHO, OnEcho)
 ON_MESSAGE(WM_NESTED, OnNested)
 END_MESSAGE_MAP()
-
-class CTraceLog {
-public:
-    CTraceLog() {
-        SetTraceSink([this](const std::string& strText) {
-            std::lock_guard lock(m_mutex);
-            m_lines.push_back(strText);
-        });
-    }
-    ~CTraceLog() { SetTraceSink({}); }
-    std::vector<std::string> Lines() {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
 
 class WndProcExceptionTest : public IsolatedTest {
 protected:
