@@ -20,21 +20,9 @@
 namespace {
 
 // The document side of the submissions: each becomes a retrieval, as the document makes it.
-class CSubmitSite : public CWebObjectSite {
+class CSubmitSite : public CStoppedSite {
 public:
-    void GetCredentials(CString& strUser, CString& strPassword, CString& strOrigin) override {
-        strUser.Empty();
-        strPassword.Empty();
-        strOrigin.Empty();
-    }
-    void SetCredentials(const CString&, const CString&, const CString&) override {}
     BOOL IsStopped() override { return FALSE; }
-    void SetPendingReleased(BOOL) override {}
-    void CancelPending() override {}
-    void ActivatePendingPage() override {}
-    void AddDownload(CWebObject*) override {}
-    void RemoveDownload(CWebObject*) override {}
-    void ShowTransferStatus(int, const CString&) override {}
     void OpenURL(std::unique_ptr<CUrl> pUrl, BOOL bPost, CString strPostBody) override {
         m_opened.push_back(std::string(bPost ? "POST " : "GET ") + pUrl->GetText());
         m_objects.push_back(std::make_unique<CWebObject>(std::move(pUrl), bPost, strPostBody, FALSE));

@@ -9,6 +9,7 @@
 #include "platform/kernel/Path.h"
 #include "platform/user/WinUser.h"
 
+#include "tests/support/HtmlTestSupport.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -19,21 +20,9 @@
 
 namespace {
 
-class CQuietSite : public CWebObjectSite {
+class CQuietSite : public CStoppedSite {
 public:
-    void GetCredentials(CString& strUser, CString& strPassword, CString& strOrigin) override {
-        strUser.Empty();
-        strPassword.Empty();
-        strOrigin.Empty();
-    }
-    void SetCredentials(const CString&, const CString&, const CString&) override {}
-    BOOL IsStopped() override { return TRUE; }
-    void SetPendingReleased(BOOL) override {}
-    void CancelPending() override {}
-    void ActivatePendingPage() override {}
-    void AddDownload(CWebObject*) override {}
     void RemoveDownload(CWebObject*) override { ++m_nRemoved; }
-    void ShowTransferStatus(int, const CString&) override {}
     int m_nRemoved = 0;
 };
 
