@@ -115,6 +115,30 @@ LRESULT Notify(CSheet& sheet, int nPage, UINT nCode, LPARAM lParam = 0) {
 
 void PressIfAvailable(CSheet& sheet, int nID);
 
+bool SetCurSel(CSheet& sheet, int nNew);
+void FocusFirstControl(HWND hPage);
+
+// Ctrl+Tab and Ctrl+Page Down move to the next page of a sheet, Ctrl+Shift+Tab and Ctrl+Page Up to the
+// one before, round the ends, with the keyboard on the new page's first control. A wizard moves only by
+// its buttons. FALSE when the key is not one of these.
+bool StepPageByKey(CSheet& sheet, const QKeyEvent& key) {
+    if ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != Qt::ControlModifier)
+        return false;
+    int nStep = 0;
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_PageDown)
+        nStep = (key.modifiers() & Qt::ShiftModifier) ? -1 : 1;
+    else if (key.key() == Qt::Key_Backtab || key.key() == Qt::Key_PageUp)
+        nStep = -1;
+    if (!nStep)
+        return false;
+    const int nCount = static_cast<int>(sheet.pages.size());
+    if (sheet.IsWizard() || nCount < 2 || sheet.nCurrent < 0)
+        return true;
+    if (SetCurSel(sheet, (sheet.nCurrent + nStep + nCount) % nCount))
+        FocusFirstControl(sheet.pages[sheet.nCurrent]->hWnd);
+    return true;
+}
+
 // Escape and Enter on a page are the sheet's: Cancel, and OK (Finish or Next in a wizard). A page's
 // own push button with the focus keeps Enter.
 class CSheetKeyFilter : public QObject {
@@ -127,6 +151,8 @@ protected:
             return QObject::eventFilter(pObject, pEvent);
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         CSheet* pSheet = SheetOf(m_hSheet);
+        if (pSheet && StepPageByKey(*pSheet, *pKey))
+            return true;
         if (!pSheet || (pKey->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             return false;
         if (pKey->key() == Qt::Key_Escape) {

@@ -1,6 +1,7 @@
 // The browser's dialogs in the real program, driven as a person does: a URL typed into the New Page
 // dialog is fetched; the proxy set on the Options sheet's Network page is on disk and carries the next
-// retrieval; a wrong port is refused and nothing is written.
+// retrieval; a wrong port is refused and nothing is written; the Transfers page, reached by the
+// keyboard alone, writes the suite's transfer settings.
 #include "platform/registry/Registry.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/NginxServer.h"
@@ -23,11 +24,14 @@ namespace {
 
 const std::filesystem::path g_webProgram = std::filesystem::path(ORVANTA_BINARY_DIR) / "bin" / "web";
 
-// A value of the browser's "Settings" section as the registry on disk holds it; nullopt when missing.
-std::optional<std::string> StoredSetting(const char* pszName) {
+const char kSettingsKey[] = "Software\\Brelmont\\Orvanta\\CurrentVersion\\web\\Settings";
+const char kGeneralKey[] = "Software\\Brelmont\\Orvanta\\CurrentVersion\\General";
+
+// A value of a key (the browser's "Settings" section unless named) as the registry on disk holds it;
+// nullopt when missing.
+std::optional<std::string> StoredSetting(const char* pszName, const char* pszKey = kSettingsKey) {
     HKEY hKey = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Brelmont\\Orvanta\\CurrentVersion\\web\\Settings", 0,
-                     KEY_READ, &hKey) != ERROR_SUCCESS)
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, pszKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
         return std::nullopt;
     DWORD dwType = 0;
     BYTE data[512] = {};
@@ -193,4 +197,22 @@ TEST_F(WebDialogsByHandTest, APortOutOfRangeIsRefusedAndNothingWritten) {
     ASSERT_TRUE(CXdotool::WaitForNoWindow("^Web Options$"));
     for (const char* pszName : {"Proxy Enabled", "Proxy Server", "Proxy Port"})
         EXPECT_FALSE(StoredSetting(pszName).has_value()) << pszName;
+}
+
+TEST_F(WebDialogsByHandTest, TheTransfersPageIsReachedAndSetByTheKeyboard) {
+    // The suite's defaults are on disk from the start; the box changes the one it ticks.
+    const std::optional<std::string> before = StoredSetting("ConfirmFileOverwrite", kGeneralKey);
+    ASSERT_TRUE(before == "0" || before == "1") << before.value_or("<none>");
+    ASSERT_NE(OpenByKeys({"alt+p", "o"}, "^Web Options$"), 0u);
+    // Appearance, Network, Transfers: two pages on, the keyboard is in the download path.
+    ASSERT_TRUE(CXdotool::Keys({"ctrl+Tab", "ctrl+Tab"}));
+    const std::string strFolder = (m_env.Root() / "downloads").string();
+    ASSERT_TRUE(CXdotool::Type(strFolder));
+    // Past Browse to the first box, which Space changes; Return is OK.
+    ASSERT_TRUE(CXdotool::Keys({"Tab", "Tab", "space", "Return"}));
+    ASSERT_TRUE(CXdotool::WaitForNoWindow("^Web Options$"));
+    EXPECT_EQ(StoredSetting("ConfirmFileOverwrite", kGeneralKey).value_or("<none>"),
+              *before == "1" ? "0" : "1");
+    EXPECT_EQ(StoredSetting("DownloadPath", kGeneralKey).value_or("<none>"), strFolder);
+    EXPECT_EQ(ReadWholeFile(BoxLog()), "");
 }

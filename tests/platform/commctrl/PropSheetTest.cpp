@@ -388,6 +388,53 @@ TEST_F(PropSheetTest, KeysAndCloseBoxPressTheSheetsButtons) {
     }
 }
 
+// Ctrl+Tab and its companions typed on a page move round the pages, with the keyboard on the new page's
+// edit; a page that refuses to go keeps the sheet where it is, and a wizard moves only by its buttons.
+TEST_F(PropSheetTest, ControlTabMovesRoundThePages) {
+    const struct {
+        int nKey;
+        Qt::KeyboardModifiers modifiers;
+        DWORD dwFlags;
+        LRESULT lKillActive; // what the first page answers when asked to go
+        int nExpected;       // the page shown afterwards
+    } cases[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, PSH_DEFAULT, 0, 1},
+        {Qt::Key_PageDown, Qt::ControlModifier, PSH_DEFAULT, 0, 1},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, PSH_DEFAULT, 0, 2},
+        {Qt::Key_PageUp, Qt::ControlModifier, PSH_DEFAULT, 0, 2},
+        {Qt::Key_Tab, Qt::ControlModifier, PSH_DEFAULT, TRUE, 0},
+        {Qt::Key_Tab, Qt::ControlModifier | Qt::AltModifier, PSH_DEFAULT, 0, 0},
+        {Qt::Key_Tab, Qt::ControlModifier, PSH_WIZARD, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nKey << " " << c.modifiers << " " << c.dwFlags);
+        CPageScript a{101}, b{102}, x{103};
+        a.lKillActive = c.lKillActive;
+        CPageScript* pages[] = {&a, &b, &x};
+        HWND hShown = nullptr;
+        bool bEditHasFocus = false;
+        Run({&a, &b, &x}, c.dwFlags,
+            {[&](HWND) {
+                 QWidget* pEdit = WidgetFromHwnd(GetDlgItem(a.hWnd, 1000));
+                 ASSERT_NE(pEdit, nullptr);
+                 QKeyEvent key(QEvent::KeyPress, c.nKey, c.modifiers);
+                 QApplication::sendEvent(pEdit, &key);
+             },
+             [&](HWND hSheet) {
+                 hShown = reinterpret_cast<HWND>(SendMessage(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                 QWidget* pEdit = hShown ? WidgetFromHwnd(GetDlgItem(hShown, 1000)) : nullptr;
+                 bEditHasFocus = pEdit && WidgetFromHwnd(hSheet)->focusWidget() == pEdit;
+             },
+             Press(PSBTN_CANCEL)});
+        EXPECT_FALSE(m_bRanOut);
+        EXPECT_EQ(hShown, pages[c.nExpected]->hWnd);
+        if (c.nExpected != 0) {
+            EXPECT_TRUE(IsWindowVisible(pages[c.nExpected]->hWnd) || !IsWindow(pages[c.nExpected]->hWnd));
+            EXPECT_TRUE(bEditHasFocus);
+        }
+    }
+}
+
 TEST_F(PropSheetTest, BadArgumentsAndHandles) {
     EXPECT_EQ(PropertySheet(nullptr), -1);
     PROPSHEETPAGE psp{};
