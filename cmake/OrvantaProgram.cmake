@@ -65,6 +65,10 @@ ${ARG_APP} theApp;
         if(TARGET Resources)
             add_dependencies(${program} Resources)
         endif()
+        # The mail library is loaded by name at run time, so the linker does not ask for it.
+        if(TARGET MAPI32)
+            add_dependencies(${program} MAPI32)
+        endif()
     endif()
 
     foreach(file IN LISTS ARG_FILES)
