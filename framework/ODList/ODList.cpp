@@ -447,7 +447,9 @@ void CODList::OnKillFocus(CWnd* /*pNewWnd*/) {
 }
 
 void CODList::OnSetFocus(CWnd* /*pOldWnd*/) {
-    if (m_nFocusItem != -1) {
+    // An item the program focused while the list was away stands: the focus comes back late here, after
+    // the window's activation, so a search or a move may already have chosen the new item.
+    if (m_nFocusItem != -1 && GetNextItem(-1, LVNI_FOCUSED) == -1) {
         const UINT nState = LVIS_FOCUSED | (m_bFocusSelected ? LVIS_SELECTED : 0);
         SetItemState(m_nFocusItem, nState, nState);
     }

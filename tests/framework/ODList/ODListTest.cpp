@@ -575,3 +575,17 @@ TEST_F(ODListTest, CreateInDialogTakesThePlaceholdersPlace) {
     m_list.DestroyWindow();
     DestroyWindow(hDlg);
 }
+
+// The focus comes back after the program has chosen a new item (a search while a dialog had the focus):
+// the new item keeps the focus and the old one is not selected again.
+TEST_F(ODListTest, AnItemFocusedWhileAwayStandsWhenTheFocusComesBack) {
+    MakeReport(LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS);
+    Select({1});
+    m_list.SetItemState(1, LVIS_FOCUSED, LVIS_FOCUSED);
+    SendMessage(m_list.m_hWnd, WM_KILLFOCUS, 0, 0);
+    m_list.SetItemState(1, 0, LVIS_SELECTED);
+    m_list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SendMessage(m_list.m_hWnd, WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(m_list.GetNextItem(-1, LVNI_FOCUSED), 3);
+    EXPECT_EQ(Selected(), (std::set<int>{3}));
+}
