@@ -52,6 +52,9 @@ ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCopy)
 ON_COMMAND(ID_EDIT_FIND, OnEditFind)
 ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, OnUpdateConnected)
+ON_COMMAND(ID_EDIT_FIND_NEXT_ITEM, OnFindNextItem)
+ON_UPDATE_COMMAND_UI(ID_EDIT_FIND_NEXT_ITEM, OnUpdateFindNextItem)
+ON_REGISTERED_MESSAGE(CTolvexView::s_nFindReplaceMessage, OnFindReplace)
 ON_COMMAND(ID_EDIT_SAVE_TO_DISK, OnSaveToDisk)
 ON_UPDATE_COMMAND_UI(ID_EDIT_SAVE_TO_DISK, OnUpdateSavable)
 ON_COMMAND(ID_EDIT_PROPERTIES, OnItemProperties)
@@ -72,6 +75,8 @@ CTolvexView::CTolvexView() {
     // A text read from its start stays at its start while the rest arrives; the pointer is an arrow.
     m_bFollowEnd = FALSE;
     m_bArrowCursor = TRUE;
+    // The same name gives the same id for the whole session, so asking again changes nothing.
+    s_nFindReplaceMessage = RegisterWindowMessage("commdlg_FindReplace");
 }
 
 CTolvexView::~CTolvexView() {
@@ -514,13 +519,6 @@ void CTolvexView::CopySelection() {
         CTextView::OnEditCopy();
     else
         NotAvailable("Copy");
-}
-
-void CTolvexView::OnEditFind() {
-    if (IsTextDocument())
-        CTextView::OnEditFind();
-    else
-        NotAvailable("Find");
 }
 
 void CTolvexView::SaveSelectionToDisk() {

@@ -7,6 +7,7 @@
 #include "Tolvex/GopherSocket.h"
 #include "framework/TextView/TextView.h"
 
+class CFindReplaceDialog;
 class CTolvexDoc;
 
 class CTolvexView : public CTextView, public CGopherTextTarget {
@@ -45,8 +46,20 @@ public:
     void MoveToHistoryLevel();
     void SetViewMode(int nMode);
 
+    // One search of the listing with the stored options and text; a text document searches its text.
+    void FindNext() override;
+
     int m_cxListArea = 0;
     int m_cyListArea = 0;
+
+    // Find in the listing: the open dialog (it deletes itself) and what it last asked for, kept for the
+    // life of the view. m_bRepeatSearch is set while Find Next runs a search.
+    CFindReplaceDialog* m_pFindDialog = nullptr;
+    BOOL m_bSearchDown = TRUE;
+    BOOL m_bMatchCase = FALSE;
+    BOOL m_bWholeWord = FALSE;
+    BOOL m_bRepeatSearch = FALSE;
+    CString m_strFindWhat;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -75,6 +88,9 @@ protected:
     afx_msg void OnEditCopy() { CopySelection(); }
     afx_msg void OnUpdateCopy(CCmdUI* pCmdUI);
     afx_msg void OnEditFind();
+    afx_msg void OnFindNextItem();
+    afx_msg void OnUpdateFindNextItem(CCmdUI* pCmdUI);
+    afx_msg LRESULT OnFindReplace(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSaveToDisk() { SaveSelectionToDisk(); }
     afx_msg void OnItemProperties() { ShowItemProperties(); }
     afx_msg void OnDirectoryProperties() { ShowDirectoryProperties(); }
@@ -88,6 +104,10 @@ private:
     CGopherListCtrl* List() const;
     BOOL IsConnected() const;
     BOOL IsTextDocument() const;
+    // The outermost window above the main window, which the find dialog keeps from taking input.
+    CWnd* OutermostWindow() const;
+    // The find dialog's notification, "commdlg_FindReplace".
+    static UINT s_nFindReplaceMessage;
     // A command whose dialogs come with a later part of the program.
     void NotAvailable(const char* pszWhat);
 };
