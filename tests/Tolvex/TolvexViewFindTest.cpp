@@ -340,3 +340,16 @@ TEST_F(TolvexViewFindTest, ATextDocumentSearchesItsLines) {
     EXPECT_TRUE(m_pView->m_strFindWhat.IsEmpty()) << "the listing's search is its own";
     EXPECT_EQ(SelectedItems(), std::vector<int>{});
 }
+
+// With large icons the list shows names cut after their third word; the search still reads them whole.
+TEST_F(TolvexViewFindTest, ANameShortenedForLargeIconsIsFoundWhole) {
+    ASSERT_NO_FATAL_FAILURE(OpenWith("1/", Line("Other") + Line("Notes of the spring meeting") + ".\r\n"));
+    m_pView->SetViewMode(GOPHER_VIEW_LARGE);
+    ASSERT_EQ(ItemNames(), (std::vector<std::string>{"Other", "Notes of the..."}));
+    ASSERT_NO_FATAL_FAILURE(FindFromDialog("meeting", FR_DOWN | FR_WHOLEWORD));
+    EXPECT_EQ(SelectedItems(), (std::vector<int>{1}));
+    Select(kNone);
+    ASSERT_NO_FATAL_FAILURE(FindFromDialog("notes of the spring meeting", FR_WHOLEWORD));
+    EXPECT_EQ(SelectedItems(), (std::vector<int>{1}));
+    EXPECT_EQ(m_boxes.GetCount(), 0);
+}
