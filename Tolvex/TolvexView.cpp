@@ -2,13 +2,9 @@
 // commands on the listing.
 #include "Tolvex/TolvexView.h"
 
-#include "Tolvex/GopherPlusPage.h"
-#include "Tolvex/PlusPageSocket.h"
-#include "Tolvex/SitePage.h"
 #include "Tolvex/TolvexDoc.h"
 #include "Tolvex/res/TolvexResources.h"
 #include "framework/OleBase/RegistryKey.h"
-#include "framework/PropSht/PropSheet.h"
 #include "platform/classlib/WeakRef.h"
 #include "platform/commctrl/ListView.h"
 #include "platform/docview/FrameWnd.h"
@@ -18,8 +14,6 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/WinUser.h"
-
-#include <cstring>
 
 IMPLEMENT_DYNCREATE(CTolvexView, CTextView)
 
@@ -519,68 +513,6 @@ void CTolvexView::CopySelection() {
         CTextView::OnEditCopy();
     else
         NotAvailable("Copy");
-}
-
-void CTolvexView::SaveSelectionToDisk() {
-    NotAvailable("Save To Disk");
-}
-
-void CTolvexView::ShowDirectoryProperties() {
-    CGopherListCtrl* pList = List();
-    if (!pList)
-        return;
-    CPropSheet sheet(IDS_PROPERTY_SHEET, nullptr, 0);
-    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW | PSH_OKONLY;
-    CSitePage site;
-    const char chType = GopherTypeOfKind(pList->m_nKind);
-    site.m_strSite = pList->m_strHost;
-    site.m_strPort = pList->m_strPort;
-    site.m_strDescription = pList->m_strTitle;
-    site.m_strSelector = pList->m_strSelector;
-    site.m_strUrl = BuildGopherUrl(pList->m_strHost, pList->m_strPort, chType, pList->m_strSelector,
-                                   pList->GetSearchText());
-    site.m_strType = SitePageTypeText(chType);
-    site.m_strSearch = chType == '7' ? pList->GetSearchText() : CString();
-    sheet.AddPage(&site);
-    sheet.DoModal();
-}
-
-void CTolvexView::ShowItemProperties() {
-    CGopherListCtrl* pList = List();
-    if (!pList)
-        return;
-    const int nItem = pList->GetNextItem(-1, LVNI_SELECTED);
-    if (nItem < 0 || nItem >= pList->m_columns[0].GetSize())
-        return;
-    const CString strColumn0 = pList->m_columns[0][nItem];
-    const CString& strSelector = pList->m_columns[1][nItem];
-    const CString& strHost = pList->m_columns[2][nItem];
-    const CString& strPort = pList->m_columns[3][nItem];
-    const BOOL bPlus = pList->m_columns[4][nItem] == "+";
-    CPropSheet sheet(IDS_PROPERTY_SHEET, nullptr, 0);
-    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW | PSH_OKONLY;
-    CSitePage site;
-    char chType = strColumn0.IsEmpty() ? 0 : strColumn0[0];
-    if (chType != 0 && std::strchr("469ISMhgp:;<", chType))
-        chType = '5';
-    site.m_strSite = strHost;
-    site.m_strPort = strPort;
-    site.m_strDescription = strColumn0.IsEmpty() ? CString() : strColumn0.Mid(1);
-    site.m_strSelector = strSelector;
-    site.m_strUrl = BuildGopherUrl(strHost, strPort, chType, strSelector, CString());
-    site.m_strType = SitePageTypeText(chType);
-    CGopherPlusPage plus;
-    CPlusPageSocket socket;
-    sheet.AddPage(&site);
-    if (bPlus) {
-        socket.GetInfo(strHost, static_cast<UINT>(GopherPortNumber(strPort)), strSelector, &plus);
-        sheet.AddPage(&plus);
-    }
-    sheet.DoModal();
-}
-
-void CTolvexView::OnOptions() {
-    NotAvailable("Options");
 }
 
 void CTolvexView::OnSaveToTessaly() {

@@ -16,6 +16,8 @@
 #include "platform/winsock/WinSock.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -57,6 +59,16 @@ HWND MainWindowHandle() {
 BOOL FileExists(const CString& strPath) {
     const DWORD dwAttr = GetFileAttributes(strPath);
     return dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The targets of the transfers still running: one that another transfer is writing counts as existing.
+std::multiset<std::string>& ClaimedTargets() {
+    static std::multiset<std::string> s_targets;
+    return s_targets;
+}
+
+BOOL TargetTaken(const CString& strPath) {
+    return FileExists(strPath) || ClaimedTargets().count(strPath.str()) != 0;
 }
 
 // The folder part of a Windows path, without its last "\".
@@ -151,6 +163,7 @@ void CTransferSocket::SaveTransferToDisk(const CTransferRequest& request) {
             return;
         }
         m_bFirstCall = FALSE;
+        ClaimTarget();
         m_dlg.CreateFor(this, m_strPath);
         if (!OpenTempFile()) {
             CloseDialog();
@@ -206,7 +219,7 @@ BOOL CTransferSocket::ChooseFile() {
         m_strPath = strPath;
         return TRUE;
     }
-    if (m_request.bConfirmOverwrite && FileExists(strPath)) {
+    if (m_request.bConfirmOverwrite && TargetTaken(strPath)) {
         const int nAnswer =
             ::MessageBox(nullptr, strPath + "\nThis file already exists.\n\nReplace existing file?",
                          "Save to Disk", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
@@ -268,10 +281,29 @@ BOOL CTransferSocket::CommitFile() {
         return FALSE;
     }
     m_strTempPath.Empty();
+    ReleaseTarget();
     return TRUE;
 }
 
+void CTransferSocket::ClaimTarget() {
+    if (m_bClaimed || m_strPath.IsEmpty())
+        return;
+    ClaimedTargets().insert(m_strPath.str());
+    m_bClaimed = TRUE;
+}
+
+void CTransferSocket::ReleaseTarget() {
+    if (!m_bClaimed)
+        return;
+    auto& targets = ClaimedTargets();
+    const auto it = targets.find(m_strPath.str());
+    if (it != targets.end())
+        targets.erase(it);
+    m_bClaimed = FALSE;
+}
+
 void CTransferSocket::DiscardFile() {
+    ReleaseTarget();
     if (m_bFileOpen) {
         m_bFileOpen = FALSE;
         m_file.Abort();
@@ -407,6 +439,7 @@ void CTransferSocket::OnClose(int nErrorCode) {
         // An abort keeps no partial data: the file the transfer would replace stays as it was.
         if (!m_bFinished && m_request.strPlus != "+")
             DiscardFile();
+        ReleaseTarget();
         m_bFinished = TRUE;
         return;
     }
@@ -447,5 +480,6 @@ void CTransferSocket::OnClose(int nErrorCode) {
             NotifyTransferFailed(m_strPath, TRUE);
         }
     }
+    ReleaseTarget();
     m_bFinished = TRUE;
 }

@@ -81,6 +81,10 @@ private:
     // Success: the temporary file replaces the target. Otherwise it is removed.
     BOOL CommitFile();
     void DiscardFile();
+    // While it runs, the transfer holds its target, so that no other transfer of this process takes the
+    // same file unasked.
+    void ClaimTarget();
+    void ReleaseTarget();
     void Connect();
     void CloseDialog();
 
@@ -89,6 +93,7 @@ private:
     CString m_strTempPath; // the file written until the data is complete
     CFile m_file;
     BOOL m_bFileOpen = FALSE;
+    BOOL m_bClaimed = FALSE;
     int m_nByteCount = 0;
     CGopherReplyParser m_parser; // the attribute reply
 };

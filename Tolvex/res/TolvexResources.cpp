@@ -40,6 +40,10 @@ constexpr DWORD kLabel = kChild | kVisible;
 constexpr DWORD kEdit = kChild | kVisible | kTabStop | kBorder | kEditAutoHScroll;
 constexpr DWORD kButton = kChild | kVisible | kTabStop;
 constexpr DWORD kFrame = kChild | kVisible | kGroupBox;
+constexpr DWORD kCheck = kChild | kVisible | kTabStop | 0x0003; // an automatic check box
+constexpr DWORD kRadio = kChild | kVisible | 0x0009;            // an automatic radio button
+constexpr DWORD kFirstRadio = kRadio | kGroup | kTabStop;       // the first of its group
+constexpr UINT kNoHelp = 0xFFFF;                                // a label no help names
 
 const ORV_STRINGENTRY g_strings[] = {
     // Window title, document name, File New name, filter name, filter extension, file type id and
@@ -146,6 +150,30 @@ const ORV_DLGITEM g_plusItems[] = {
     {"EDIT", "", IDC_EDIT_1011, kReadOnlyText, kClientEdge, 14, 139, 222, 20},
 };
 
+const ORV_DLGITEM g_transfersItems[] = {
+    {"BUTTON", "&Download Path", 1051, kFrame, 0, 7, 4, 236, 38},
+    {"EDIT", "", IDC_EDIT_1000, kEdit | kGroup, kClientEdge, 14, 19, 160, 13},
+    {"BUTTON", "&Browse", IDC_BUTTON_1017, kButton, 0, 182, 18, 54, 14},
+    {"BUTTON", "Options", kNoHelp, kFrame, 0, 7, 48, 236, 100},
+    {"BUTTON", "&Confirm before overwriting existing files", IDC_CHECK_1018, kCheck | kGroup, 0, 14, 61, 222,
+     10},
+    {"BUTTON", "&View images as they download", IDC_CHECK_1023, kCheck, 0, 14, 75, 222, 10},
+    {"BUTTON", "&Automatically launch downloaded files", IDC_CHECK_1024, kCheck, 0, 14, 89, 222, 10},
+    {"BUTTON", "Display transfer &history when complete", IDC_CHECK_1025, kCheck, 0, 14, 103, 222, 10},
+    {"BUTTON", "&Minimize transfer dialog", IDC_CHECK_1026, kCheck, 0, 14, 117, 222, 10},
+    {"BUTTON", "Confirm filename when &saving", IDC_CHECK_1050, kCheck, 0, 14, 131, 222, 10},
+};
+
+const ORV_DLGITEM g_notifyItems[] = {
+    {"BUTTON", "When Transfer Complete", 1051, kFrame, 0, 7, 4, 236, 58},
+    {"BUTTON", "&Flash Icon", IDC_CHECK_1018, kCheck | kGroup, 0, 14, 18, 222, 10},
+    {"BUTTON", "&Restore minimized application", IDC_CHECK_1023, kCheck, 0, 14, 32, 222, 10},
+    {"BUTTON", "&Play sound", IDC_CHECK_1024, kCheck, 0, 14, 46, 222, 10},
+    {"BUTTON", "Group Transfers", 1052, kFrame, 0, 7, 68, 236, 44},
+    {"BUTTON", "Notify after &each transfer", IDC_RADIO_1022, kFirstRadio, 0, 14, 82, 222, 10},
+    {"BUTTON", "Notify when &all transfers are complete", IDC_RADIO_1027, kRadio, 0, 14, 96, 222, 10},
+};
+
 #define ITEMS(a) a, static_cast<int>(std::size(a))
 
 const ORV_DLGTEMPLATE g_dialogs[] = {
@@ -159,6 +187,8 @@ const ORV_DLGTEMPLATE g_dialogs[] = {
     {IDD_PHONE_SEARCH, kDialog, 0, 0, 0, 292, 100, "Phone Book Search", "MS Sans Serif", 8,
      ITEMS(g_phoneSearchItems)},
     {IDD_GOPHER_SITE, kPage, 0, 0, 0, 250, 166, "Gopher Site", "MS Sans Serif", 8, ITEMS(g_siteItems)},
+    {IDD_TRANSFERS, kPage, 0, 0, 0, 250, 166, "Transfers", "MS Sans Serif", 8, ITEMS(g_transfersItems)},
+    {IDD_NOTIFICATION, kPage, 0, 0, 0, 250, 166, "Notification", "MS Sans Serif", 8, ITEMS(g_notifyItems)},
     {IDD_GOPHER_PLUS, kPage, 0, 0, 0, 250, 166, "Gopher+", "MS Sans Serif", 8, ITEMS(g_plusItems)},
 };
 

@@ -19,6 +19,8 @@
 #define IDD_SELECT_VIEW 152
 #define IDD_GOPHER_SITE 154
 #define IDD_PHONE_SEARCH 156
+#define IDD_TRANSFERS 158
+#define IDD_NOTIFICATION 159
 #define IDD_GOPHER_PLUS 197
 
 // The list window.
@@ -34,11 +36,19 @@
 #define IDC_EDIT_1012 1012
 #define IDC_VIEW_LIST 1016
 #define IDC_BUTTON_1017 1017
+#define IDC_CHECK_1018 1018
+#define IDC_RADIO_1022 1022
+#define IDC_CHECK_1023 1023
+#define IDC_CHECK_1024 1024
+#define IDC_CHECK_1025 1025
+#define IDC_CHECK_1026 1026
+#define IDC_RADIO_1027 1027
 #define IDC_RECEIVED 1028
 #define IDC_STATUS 1029
 #define IDC_EDIT_1030 1030
 #define IDC_EDIT_1031 1031
 #define IDC_URL_COMBO 1048
+#define IDC_CHECK_1050 1050
 
 // Commands of the menus, the tool bar and the accelerators.
 #define ID_VIEW_SMALLICONS 32771
