@@ -1,6 +1,7 @@
 // The Properties sheets and the Options sheet of the gopher client, driven through their controls: the
 // Gopher Site texts of a location and of items of every kind, the Gopher+ page filled while its sheet is
-// open, and the option pages preset from the registry and writing every value on OK and Apply.
+// open, the option pages preset from the registry and writing every value on OK and Apply, and every
+// page's labelled controls with their help.
 #include "Tolvex/GopherPlusPage.h"
 #include "Tolvex/NotifyPage.h"
 #include "Tolvex/TransfersPage.h"
@@ -9,6 +10,8 @@
 #include "framework/PropSht/PropSheet.h"
 #include "platform/commdlg/CommonDialogRecorder.h"
 #include "platform/dialog/Dialog.h"
+#include "platform/help/WinHelp.h"
+#include "platform/help/WinHelpRecorder.h"
 #include "platform/user/WinUser.h"
 #include "tests/Tolvex/TolvexTestSupport.h"
 #include "tests/support/GopherPeers.h"
@@ -509,4 +512,87 @@ TEST_F(SheetsTest, TheDownloadPathGoesToTheViewOnlyOnOk) {
             EXPECT_EQ(GeneralText("DownloadPath"), c.pszWritten);
         }
     }
+}
+
+TEST_F(SheetsTest, EveryPageCarriesItsLabelledControlsAndTheirHelp) {
+    struct Page {
+        const char* pszTitle;
+        std::vector<std::pair<int, const char*>> labels; // control id, text (null: an edit)
+        std::vector<DWORD> help;                         // (control id, help context) pairs
+    };
+    const Page site = {"Gopher Site",
+                       {{1051, "Site"},
+                        {1052, "Site :"},
+                        {1053, "Port :"},
+                        {1054, "(Default = 70)"},
+                        {1055, "Directory"},
+                        {1056, "Description :"},
+                        {1057, "Type :"},
+                        {1058, "Directory :"},
+                        {1059, "Search :"},
+                        {1060, "URL :"},
+                        {1000, nullptr},
+                        {1001, nullptr},
+                        {1002, nullptr},
+                        {1011, nullptr},
+                        {1012, nullptr},
+                        {1030, nullptr},
+                        {1031, nullptr}},
+                       {1051, 53129, 1052, 53130, 1053, 53131, 1054, 53131, 1000, 53130, 1001, 53131,
+                        1055, 53132, 1056, 53133, 1057, 53133, 1058, 53134, 1059, 53135, 1002, 53133,
+                        1031, 53133, 1011, 53134, 1012, 53135, 1060, 53144, 1030, 53144}};
+    const Page notify = {
+        "Notification",
+        {{1051, "When Transfer Complete"},
+         {1018, "&Flash Icon"},
+         {1023, "&Restore minimized application"},
+         {1024, "&Play sound"},
+         {1052, "Group Transfers"},
+         {1022, "Notify after &each transfer"},
+         {1027, "Notify when &all transfers are complete"}},
+        {1051, 53109, 1018, 53110, 1023, 53111, 1024, 53112, 1052, 53115, 1022, 53113, 1027, 53114}};
+    const Page transfers = {"Transfers",
+                            {{1051, "&Download Path"},
+                             {1000, nullptr},
+                             {1017, "&Browse"},
+                             {1018, "&Confirm before overwriting existing files"},
+                             {1023, "&View images as they download"},
+                             {1024, "&Automatically launch downloaded files"},
+                             {1025, "Display transfer &history when complete"},
+                             {1026, "&Minimize transfer dialog"},
+                             {1050, "Confirm filename when &saving"}},
+                            {1051, 53116, 1000, 53116, 1017, 53116, 1018, 53117, 1023, 53118, 1024, 53119,
+                             1025, 53120, 1026, 53121, 1050, 53122}};
+    CWinHelpRecorder help;
+    auto check = [&](const Page& page) {
+        return [&page, &help](HWND, HWND hPage) {
+            SCOPED_TRACE(page.pszTitle);
+            EXPECT_EQ(WindowText(hPage), page.pszTitle);
+            for (const auto& [nID, pszText] : page.labels) {
+                HWND hControl = GetDlgItem(hPage, nID);
+                ASSERT_NE(hControl, nullptr) << nID;
+                if (pszText) {
+                    EXPECT_EQ(WindowText(hControl), pszText) << nID;
+                }
+            }
+            // F1 on every control of the table asks for the page's table.
+            for (size_t i = 0; i < page.help.size(); i += 2) {
+                help.Clear();
+                HELPINFO info = {};
+                info.cbSize = sizeof info;
+                info.iCtrlId = static_cast<int>(page.help[i]);
+                info.hItemHandle = GetDlgItem(hPage, static_cast<int>(page.help[i]));
+                SendMessage(hPage, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+                ASSERT_EQ(help.GetCount(), 1) << page.help[i];
+                EXPECT_EQ(help.GetAt(0).nCommand, HELP_WM_HELP);
+                EXPECT_EQ(help.GetAt(0).helpIds, page.help);
+            }
+        };
+    };
+    Script({check(notify), Select(1), check(transfers), Press(PSBTN_CANCEL)});
+    m_pView->SendMessage(WM_COMMAND, ID_VIEW_OPTIONS, 0);
+    EXPECT_FALSE(m_bRanOut);
+    Script({check(site), Press(PSBTN_OK)});
+    m_pView->ShowDirectoryProperties();
+    EXPECT_FALSE(m_bRanOut);
 }
