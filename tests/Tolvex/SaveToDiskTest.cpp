@@ -187,7 +187,8 @@ TEST_F(SaveToDiskTest, HostileAndCollidingNamesStayInsideTheFolderInFilesOfTheir
     m_boxes.QueueAnswers({IDNO, IDCANCEL});
     CCommonDialogRecorder dialogs;
     dialogs.QueueOK(Download("ab-second").c_str());
-    SaveToDisk();
+    // From the list's context menu, whose "Save to Disk..." shares its id with Options.
+    List().SendMessage(WM_COMMAND, ID_CONTEXT_SAVE_TO_DISK, 0);
     ASSERT_TRUE(WaitForTransfers());
     std::map<std::string, std::string> want = {{"kept", "the user's own file"}};
     for (const Item& item : items)
