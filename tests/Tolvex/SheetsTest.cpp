@@ -16,6 +16,7 @@
 #include "tests/Tolvex/TolvexTestSupport.h"
 #include "tests/support/GopherPeers.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/RegistryRead.h"
 
 #include <gtest/gtest.h>
 
@@ -161,8 +162,7 @@ protected:
         return general.ValueExists(CString(pszName));
     }
     static std::string GeneralText(const char* pszName) {
-        CRegistryKey general(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
-        return general.ReadString(CString(pszName)).str();
+        return Value(HKEY_CURRENT_USER, "Software\\Brelmont\\Orvanta\\CurrentVersion\\General", pszName);
     }
     int ConfirmFileSave() {
         return static_cast<int>(m_pApp->GetProfileInt("Settings", "ConfirmFileSave", -1));
@@ -239,6 +239,8 @@ TEST_F(SheetsTest, ItemPropertiesDescribeTheFirstSelectedItem) {
         {"sSound", "/s.wav", "<gopher://h.example:70/s/s.wav>", ""},
         {"5Plain binary", "/b", "<gopher://h.example:70/5/b>", "Binary File"},
         {"8Telnet", "", "<gopher://h.example:70/8>", ""},
+        // The selector is shown as it is and escaped in the URL, so that the URL reads back to it.
+        {"0Odd name", "/a b?c>%d", "<gopher://h.example:70/0/a%20b%3Fc%3E%25d>", "Text File"},
     };
     for (const Case& c : cases)
         AddItem(c.pszColumn0, c.pszSelector, "h.example", "70", "");
