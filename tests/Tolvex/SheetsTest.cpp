@@ -1,7 +1,8 @@
 // The Properties sheets and the Options sheet of the gopher client, driven through their controls: the
 // Gopher Site texts of a location and of items of every kind, the Gopher+ page filled while its sheet is
-// open, the option pages preset from the registry and writing every value on OK and Apply, and every
-// page's labelled controls with their help.
+// open (and left empty, the sheet still running, when the server refuses), the option pages preset from
+// the registry and writing every value on OK and Apply, and every page's labelled controls with their
+// help.
 #include "Tolvex/GopherPlusPage.h"
 #include "Tolvex/NotifyPage.h"
 #include "Tolvex/TransfersPage.h"
@@ -597,4 +598,32 @@ TEST_F(SheetsTest, EveryPageCarriesItsLabelledControlsAndTheirHelp) {
     Script({check(site), Press(PSBTN_OK)});
     m_pView->ShowDirectoryProperties();
     EXPECT_FALSE(m_bRanOut);
+}
+
+TEST_F(SheetsTest, ARefusedAttributeRequestLeavesTheGopherPlusPageEmptyInARunningSheet) {
+    AddItem("0Gone", "/gone", "127.0.0.1", std::to_string(FindFreeLoopbackPort()).c_str(), "+");
+    SelectOnly(0);
+    std::vector<std::string> titles;
+    std::string strTexts = "unread";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ACTION waitForRefusal = [&](HWND, HWND) {
+        if (m_boxes.GetCount() == 0 && std::chrono::steady_clock::now() < deadline)
+            --m_nNext;
+    };
+    ACTION readPages = [&](HWND hSheet, HWND) {
+        for (int i = 0; SendMessage(hSheet, PSM_SETCURSEL, i, 0); ++i) {
+            HWND hPage = reinterpret_cast<HWND>(SendMessage(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            titles.push_back(WindowText(hPage));
+            if (i == 1)
+                strTexts = ItemText(hPage, 1000) + ItemText(hPage, 1001) + ItemText(hPage, 1002) +
+                           ItemText(hPage, 1011);
+        }
+    };
+    Script({waitForRefusal, readPages, Press(PSBTN_OK)});
+    m_pView->ShowItemProperties();
+    EXPECT_FALSE(m_bRanOut);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Gopher Site", "Gopher+"}));
+    EXPECT_EQ(strTexts, "");
+    ASSERT_EQ(m_boxes.GetCount(), 1);
+    EXPECT_EQ(m_boxes.GetAt(0).strText, "Unable to connect\nCommunication Halted");
 }
