@@ -71,6 +71,30 @@ BOOL TargetTaken(const CString& strPath) {
     return FileExists(strPath) || ClaimedTargets().count(strPath.str()) != 0;
 }
 
+// The replacement question of a file that exists or that another transfer is writing.
+int AskToReplace(const CString& strPath) {
+    return ::MessageBox(nullptr, strPath + "\nThis file already exists.\n\nReplace existing file?",
+                        "Save to Disk", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+}
+
+// The user's choice of a file. The dialog knows of files on disk only: one that another transfer is still
+// writing is asked about here, and No asks for another file. FALSE when the user cancelled.
+BOOL AskForPath(const CString& strName, const CString& strExtensions, const CString& strDescriptions,
+                BOOL bConfirmOverwrite, CString& strPath) {
+    for (;;) {
+        strPath = strName;
+        if (!PromptForSavePath(TRUE, strPath, "Save To Disk", strExtensions, strDescriptions, nullptr))
+            return FALSE;
+        if (!bConfirmOverwrite || FileExists(strPath) || ClaimedTargets().count(strPath.str()) == 0)
+            return TRUE;
+        const int nAnswer = AskToReplace(strPath);
+        if (nAnswer == IDYES)
+            return TRUE;
+        if (nAnswer != IDNO)
+            return FALSE;
+    }
+}
+
 // The folder part of a Windows path, without its last "\".
 CString FolderOf(const CString& strPath) {
     const int nSlash = strPath.ReverseFind('\\');
@@ -194,9 +218,9 @@ BOOL CTransferSocket::ChooseFile() {
     CWinApp* pApp = AfxGetApp();
     const int nConfirm = pApp ? static_cast<int>(pApp->GetProfileInt("Settings", "ConfirmFileSave", 1)) : 1;
     if (nConfirm == 1) {
-        CString strPath = strName;
+        CString strPath;
         const BOOL bChosen =
-            PromptForSavePath(TRUE, strPath, "Save To Disk", strExtensions, strDescriptions, nullptr);
+            AskForPath(strName, strExtensions, strDescriptions, m_request.bConfirmOverwrite, strPath);
         if (!self)
             return FALSE;
         if (!bChosen) {
@@ -209,8 +233,7 @@ BOOL CTransferSocket::ChooseFile() {
     CString strPath = MakeDownloadPath(m_request.strDownloadFolder, strName, strExtensions);
     if (strPath.IsEmpty()) {
         // Nothing of the name is left to save under without asking.
-        strPath = strName;
-        if (!PromptForSavePath(TRUE, strPath, "Save To Disk", strExtensions, strDescriptions, nullptr) ||
+        if (!AskForPath(strName, strExtensions, strDescriptions, m_request.bConfirmOverwrite, strPath) ||
             !self) {
             if (self)
                 m_bUserCancelled = TRUE;
@@ -220,9 +243,7 @@ BOOL CTransferSocket::ChooseFile() {
         return TRUE;
     }
     if (m_request.bConfirmOverwrite && TargetTaken(strPath)) {
-        const int nAnswer =
-            ::MessageBox(nullptr, strPath + "\nThis file already exists.\n\nReplace existing file?",
-                         "Save to Disk", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        const int nAnswer = AskToReplace(strPath);
         if (!self)
             return FALSE;
         if (nAnswer == IDCANCEL) {
@@ -230,9 +251,9 @@ BOOL CTransferSocket::ChooseFile() {
             return FALSE;
         }
         if (nAnswer == IDNO) {
-            CString strAsked = strName;
+            CString strAsked;
             const BOOL bChosen =
-                PromptForSavePath(TRUE, strAsked, "Save To Disk", strExtensions, strDescriptions, nullptr);
+                AskForPath(strName, strExtensions, strDescriptions, m_request.bConfirmOverwrite, strAsked);
             if (!self)
                 return FALSE;
             if (!bChosen) {

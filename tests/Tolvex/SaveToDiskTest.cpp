@@ -205,6 +205,53 @@ TEST_F(SaveToDiskTest, HostileAndCollidingNamesStayInsideTheFolderInFilesOfTheir
     EXPECT_EQ(dialogs.GetAt(0).strFileName, "ab");
 }
 
+TEST_F(SaveToDiskTest, AFileChosenAgainWhileATransferWritesItIsAskedAbout) {
+    m_pApp->WriteProfileInt("Settings", "ConfirmFileSave", 1);
+    CRegistryKey general(HKEY_CURRENT_USER, REGKEY_GENERAL, nullptr);
+    general.WriteDWORD("ConfirmFileOverwrite", 1);
+    std::vector<std::unique_ptr<CScriptedServer>> servers;
+    CScriptedServer listing;
+    listing.SetRequestEnd("\r\n");
+    ASSERT_TRUE(listing.Start());
+    std::string strListing;
+    for (const char* pszName : {"9first", "9second", "9third"}) {
+        servers.push_back(std::make_unique<CScriptedServer>());
+        servers.back()->SetRequestEnd("\r\n");
+        ASSERT_TRUE(servers.back()->Start());
+        servers.back()->Queue(std::string("bytes of ") + pszName);
+        strListing +=
+            std::string(pszName) + "\t/x\t127.0.0.1\t" + std::to_string(servers.back()->GetPort()) + "\r\n";
+    }
+    listing.Queue(strListing + ".\r\n");
+    List().m_strHost = "127.0.0.1";
+    List().m_nPort = listing.GetPort();
+    m_pDoc->m_socket.ConnectToServer("127.0.0.1");
+    ASSERT_TRUE(WaitForReply());
+    Select({0, 1, 2});
+    // The second item is given the first one's file: No, and another file. The third is given it too:
+    // Yes, and it replaces the first.
+    CCommonDialogRecorder dialogs;
+    dialogs.QueueOK(Download("same.bin").c_str());
+    dialogs.QueueOK(Download("same.bin").c_str());
+    dialogs.QueueOK(Download("other.bin").c_str());
+    dialogs.QueueOK(Download("same.bin").c_str());
+    m_boxes.QueueAnswers({IDNO, IDYES});
+    SaveToDisk();
+    ASSERT_TRUE(WaitForTransfers());
+    EXPECT_EQ(dialogs.GetCount(), 4);
+    ASSERT_EQ(m_boxes.GetCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(m_boxes.GetAt(i).strText.str(),
+                  AfxWindowsPath(Download("same.bin")) +
+                      "\nThis file already exists.\n\nReplace existing file?");
+    const std::map<std::string, std::string> files = FilesBelow(m_downloads);
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_EQ(files.count("other.bin") ? files.at("other.bin") : "", "bytes of 9second");
+    // Which of the two writers of same.bin ends last is the network's choice; its bytes are one of theirs.
+    const std::string strSame = files.count("same.bin") ? files.at("same.bin") : "";
+    EXPECT_TRUE(strSame == "bytes of 9first" || strSame == "bytes of 9third") << strSame;
+}
+
 TEST_F(SaveToDiskTest, AShownTextIsSavedUnderTheOpenedItemsDisplayString) {
     CScriptedServer server;
     server.SetRequestEnd("\r\n");
