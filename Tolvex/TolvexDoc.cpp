@@ -51,8 +51,16 @@ CTolvexDoc::CTolvexDoc() {
 }
 
 CTolvexDoc::~CTolvexDoc() {
-    for (int i = 0; i < m_tempFiles.GetSize(); ++i)
-        DeleteFile(m_tempFiles[i]);
+    // Files before the folders made for them; every entry is one that this document created.
+    for (int i = m_tempFiles.GetSize() - 1; i >= 0; --i) {
+        const DWORD dwAttr = GetFileAttributes(m_tempFiles[i]);
+        if (dwAttr == INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (dwAttr & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveDirectory(m_tempFiles[i]);
+        else
+            DeleteFile(m_tempFiles[i]);
+    }
 }
 
 CTolvexView* CTolvexDoc::GetGopherView() {

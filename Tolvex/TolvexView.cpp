@@ -508,13 +508,6 @@ void CTolvexView::NotAvailable(const char* pszWhat) {
     ::MessageBox(m_hWnd, strText, "gopher", MB_OK | MB_ICONINFORMATION);
 }
 
-void CTolvexView::CopySelection() {
-    if (IsTextDocument())
-        CTextView::OnEditCopy();
-    else
-        NotAvailable("Copy");
-}
-
 void CTolvexView::OnSaveToTessaly() {
     if (CTolvexDoc* pDoc = GetDocument())
         pDoc->SaveToAddressBook();

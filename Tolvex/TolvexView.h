@@ -51,6 +51,8 @@ public:
 
     int m_cxListArea = 0;
     int m_cyListArea = 0;
+    // Clear while a drag of items runs, so that no second drag starts while its data is fetched.
+    BOOL m_bDragEnabled = TRUE;
 
     // Find in the listing: the open dialog (it deletes itself) and what it last asked for, kept for the
     // life of the view. m_bRepeatSearch is set while Find Next runs a search.
@@ -62,6 +64,9 @@ public:
     CString m_strFindWhat;
 
 protected:
+    // LVN_BEGINDRAG of the list window drags the selected text and file items out.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
@@ -108,6 +113,12 @@ private:
     CWnd* OutermostWindow() const;
     // The find dialog's notification, "commdlg_FindReplace".
     static UINT s_nFindReplaceMessage;
+    // The selected items that Copy and a drag take: text files and files, in the list's order. FALSE
+    // for none.
+    BOOL CollectCopyItems(CStringArray& hosts, CStringArray& ports, CStringArray& selectors,
+                          CStringArray& plusMarks, CStringArray& names) const;
+    // Copy of the selected items: each fetched into its file, then the clipboard offers them.
+    void CopyItems();
     // A command whose dialogs come with a later part of the program.
     void NotAvailable(const char* pszWhat);
 };

@@ -12,6 +12,7 @@
 #include "platform/dialog/WinDialog.h"
 #include "platform/docview/WinApp.h"
 #include "platform/kernel/FileSystem.h"
+#include "platform/kernel/LowIo.h"
 #include "platform/user/MessageBox.h"
 #include "platform/winsock/WinSock.h"
 
@@ -182,14 +183,16 @@ void CTransferSocket::SaveTransferToDisk(const CTransferRequest& request) {
         return;
     }
     if (m_bFirstCall) {
-        if (!ChooseFile()) {
+        if (ToCaller()) {
+            m_strPath = m_request.strName;
+        } else if (!ChooseFile()) {
             m_bFinished = TRUE;
             return;
         }
         m_bFirstCall = FALSE;
         ClaimTarget();
         m_dlg.CreateFor(this, m_strPath);
-        if (!OpenTempFile()) {
+        if (!ToCaller() && !OpenTempFile()) {
             CloseDialog();
             m_bFailed = TRUE;
             m_bFinished = TRUE;
@@ -335,6 +338,56 @@ void CTransferSocket::DiscardFile() {
     }
 }
 
+BOOL CTransferSocket::WriteData(const char* pData, int nCount) {
+    if (m_request.bToFile) {
+        // A caller without a file takes nothing, as a handle that could not be opened does.
+        if (!m_request.pFile)
+            return TRUE;
+        try {
+            m_request.pFile->Write(pData, static_cast<UINT>(nCount));
+        } catch (CException& e) {
+            (void)e;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    if (m_request.bToHandle) {
+        if (m_request.nHandle < 0)
+            return TRUE;
+        return _write(m_request.nHandle, pData, static_cast<unsigned int>(nCount)) == nCount;
+    }
+    if (!m_bFileOpen)
+        return TRUE;
+    try {
+        m_file.Write(pData, static_cast<UINT>(nCount));
+    } catch (CException& e) {
+        (void)e;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CTransferSocket::WaitUntilFinished() {
+    CWeakRef<CTransferSocket> self(this);
+    while (!m_bFinished) {
+        MSG msg;
+        if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                return FALSE;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        } else {
+            ::WaitMessage();
+        }
+        // Anything may have run: the list that owns this transfer may be gone with its document.
+        if (!self)
+            return FALSE;
+    }
+    return TRUE;
+}
+
 void CTransferSocket::Connect() {
     SetStatusText("Connecting");
     if (m_hSocket != INVALID_SOCKET)
@@ -428,11 +481,8 @@ int CTransferSocket::ReceiveBlock() {
             m_parser.Reset(GOPHER_KIND_FILE, FALSE, FALSE);
         }
     }
-    if (m_bFileOpen && nCount > nSkip) {
-        try {
-            m_file.Write(buffer + nSkip, static_cast<UINT>(nCount - nSkip));
-        } catch (CException& e) {
-            (void)e;
+    if (nCount > nSkip) {
+        if (!WriteData(buffer + nSkip, nCount - nSkip)) {
             m_bFailed = TRUE;
             OnClose(-1);
             DiscardFile();
@@ -490,7 +540,12 @@ void CTransferSocket::OnClose(int nErrorCode) {
     if (m_bFinished)
         return;
     CloseDialog();
-    if (m_bOpen) {
+    if (m_bOpen && ToCaller()) {
+        // The caller's file has what arrived; the caller tells of it, not the download notification.
+        m_bOpen = FALSE;
+        if (nErrorCode != 0)
+            m_bFailed = TRUE;
+    } else if (m_bOpen) {
         m_bOpen = FALSE;
         if (nErrorCode == 0 && !m_bFailed && CommitFile()) {
             NotifyTransferComplete(m_strPath, TRUE, TRUE);

@@ -22,6 +22,13 @@ struct CTransferRequest {
     BOOL bConfirmOverwrite = FALSE;
     BOOL bMinimize = FALSE;
     BOOL bAsText = FALSE;
+    // The caller's own destination instead of a chosen file: an open file (bToFile, pFile, not owned)
+    // or an open run-time file handle (bToHandle, nHandle). The caller keeps it open until the transfer
+    // has finished; nothing is asked, renamed or reported as a download.
+    BOOL bToFile = FALSE;
+    CFile* pFile = nullptr;
+    BOOL bToHandle = FALSE;
+    int nHandle = -1;
 };
 
 // The file name a transfer proposes: the display string (or the selector, or the host) cleaned of
@@ -40,6 +47,9 @@ public:
 
     // Starts the transfer: the file is chosen first (once), then the connection runs.
     void SaveTransferToDisk(const CTransferRequest& request);
+    // Dispatches window messages until the transfer has finished. FALSE when the transfer object was
+    // deleted meanwhile (touch nothing of it then) or the program is quitting (the quit is posted again).
+    BOOL WaitUntilFinished();
     // Ends the transfer when the list is destroyed. One still running is aborted: what it received is no
     // whole file, and is neither kept nor reported as a download.
     void EndTransfer() { OnClose(m_bFinished ? 0 : -1); }
@@ -87,6 +97,10 @@ private:
     void ReleaseTarget();
     void Connect();
     void CloseDialog();
+    // The request writes to the caller's file or handle, not to a file of its own.
+    BOOL ToCaller() const { return m_request.bToFile || m_request.bToHandle; }
+    // Writes received bytes where the request says; FALSE on a write error.
+    BOOL WriteData(const char* pData, int nCount);
 
     CTransferRequest m_request;
     CString m_strPath;     // the display name until the file is chosen, then the full path

@@ -229,7 +229,7 @@ LRESULT OnListViewColours(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, CL
 }
 
 // Mouse input: clicks and double clicks of both buttons become notifications, a right click a
-// context menu.
+// context menu, a move with the left button down a drag.
 LRESULT OnListViewMouse(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, CListViewWidget* pList,
                         const QPointer<CListViewWidget>& pGuard) {
     switch (nMsg) {
@@ -237,8 +237,13 @@ LRESULT OnListViewMouse(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, CLis
         pList->m_bLeftDown = true;
         pList->OnButtonDown(static_cast<UINT>(wParam), PointOf(lParam), false);
         return 0;
+    case WM_MOUSEMOVE:
+        if (pList->m_bLeftDown && (wParam & MK_LBUTTON))
+            pList->OnLeftDrag(PointOf(lParam));
+        return 0;
     case WM_LBUTTONUP:
-        if (pList->m_bLeftDown) {
+        pList->OnLeftUp();
+        if (pGuard && pList->m_bLeftDown) {
             pList->m_bLeftDown = false;
             LVHITTESTINFO info{};
             info.pt = PointOf(lParam);
@@ -386,6 +391,7 @@ LRESULT ListViewProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     case LVM_GETTEXTBKCOLOR:
     case LVM_SETTEXTBKCOLOR:
         return OnListViewColours(hWnd, nMsg, wParam, lParam, pList);
+    case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:

@@ -150,6 +150,7 @@
 #define LVN_BEGINLABELEDIT (LVN_FIRST - 5)
 #define LVN_ENDLABELEDIT (LVN_FIRST - 6)
 #define LVN_COLUMNCLICK (LVN_FIRST - 8)
+#define LVN_BEGINDRAG (LVN_FIRST - 9)
 #define LVN_KEYDOWN (LVN_FIRST - 55)
 
 struct LVCOLUMN {
@@ -186,7 +187,9 @@ typedef LVHITTESTINFO LV_HITTESTINFO;
 typedef LVHITTESTINFO* LPLVHITTESTINFO;
 
 // Item notifications (LVN_ITEMCHANGING/CHANGED, LVN_INSERTITEM, LVN_DELETEITEM, LVN_DELETEALLITEMS,
-// LVN_COLUMNCLICK) and the mouse notifications NM_CLICK, NM_DBLCLK and NM_RCLICK.
+// LVN_COLUMNCLICK) and the mouse notifications NM_CLICK, NM_DBLCLK and NM_RCLICK. LVN_BEGINDRAG comes
+// when the pointer, its left button pressed on an item, leaves the system's drag rectangle: iItem is
+// that item, ptAction where the button went down; the button is still down while the parent handles it.
 struct NMLISTVIEW {
     NMHDR hdr;
     int iItem;

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace orvlistview {
 
@@ -175,12 +176,44 @@ void CListViewWidget::OnButtonDown(UINT nFlags, POINT pt, bool bRight) {
             SelectOnly(-1);
         return;
     }
+    m_nDragItem = i;
+    m_ptDragStart = pt;
+    m_bSelectOnUp = false;
     if ((nFlags & MK_CONTROL) && bMulti) {
         const UINT state = m_items[static_cast<size_t>(i)].state;
         ChangeState(i, (state ^ LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         m_nAnchor = i;
+    } else if (!(nFlags & MK_SHIFT) && bMulti && (m_items[static_cast<size_t>(i)].state & LVIS_SELECTED)) {
+        // The selection stays whole while the press may still become a drag of it.
+        ChangeState(i, LVIS_FOCUSED, LVIS_FOCUSED);
+        m_bSelectOnUp = true;
     } else {
         MoveFocusTo(i, (nFlags & MK_SHIFT) != 0, false);
+    }
+}
+
+void CListViewWidget::OnLeftDrag(POINT pt) {
+    if (!Valid(m_nDragItem))
+        return;
+    const int cx = GetSystemMetrics(SM_CXDRAG), cy = GetSystemMetrics(SM_CYDRAG);
+    if (std::abs(pt.x - m_ptDragStart.x) <= cx / 2 && std::abs(pt.y - m_ptDragStart.y) <= cy / 2)
+        return;
+    const int i = m_nDragItem;
+    m_nDragItem = -1;
+    m_bSelectOnUp = false;
+    // What follows is the parent's drag: the button's release belongs to it, not to a click here.
+    m_bLeftDown = false;
+    NotifyItem(LVN_BEGINDRAG, i, 0, 0, 0, m_ptDragStart);
+}
+
+void CListViewWidget::OnLeftUp() {
+    const int i = m_nDragItem;
+    const bool bSelect = m_bSelectOnUp;
+    m_nDragItem = -1;
+    m_bSelectOnUp = false;
+    if (bSelect && Valid(i)) {
+        SelectOnly(i);
+        m_nAnchor = i;
     }
 }
 

@@ -113,6 +113,10 @@ public:
 
     // Input.
     void OnButtonDown(UINT nFlags, POINT pt, bool bRight);
+    // The left button moved while down: LVN_BEGINDRAG once it leaves the drag rectangle.
+    void OnLeftDrag(POINT pt);
+    // The left button came up without a drag.
+    void OnLeftUp();
     void OnKeyDown(UINT nVKey);
     void SelectOnly(int i);
     void MoveFocusTo(int i, bool bShift, bool bControl);
@@ -129,6 +133,9 @@ public:
     int m_nScrollPixelsY = 0;   // icon views
     int m_nAnchor = -1;
     bool m_bLeftDown = false;
+    int m_nDragItem = -1;       // the item the left button went down on, while a drag may start
+    POINT m_ptDragStart{0, 0};  // where it went down
+    bool m_bSelectOnUp = false; // a press on a selected item selects it alone only when no drag starts
     HWND m_hEdit = nullptr;
     int m_nEditItem = -1;
     WNDPROC m_pfnEditProc = nullptr;

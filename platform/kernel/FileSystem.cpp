@@ -634,3 +634,30 @@ BOOL AfxGetFileCreationTime(LPCSTR lpFileName, time_t* pTime) {
     *pTime = bBirth ? static_cast<time_t>(stx.stx_btime.tv_sec) : static_cast<time_t>(stx.stx_mtime.tv_sec);
     return TRUE;
 }
+
+BOOL AfxCreateTempFolder(LPCSTR lpPathName, LPCSTR lpPrefixString, LPSTR lpFolderName) {
+    if (lpFolderName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string strHost;
+    if (!ToHost(lpPathName, strHost))
+        return FALSE;
+    if (strHost.back() != '/')
+        strHost += '/';
+    strHost += std::string(lpPrefixString ? lpPrefixString : "").substr(0, 3);
+    strHost += "XXXXXX";
+    std::vector<char> name(strHost.begin(), strHost.end());
+    name.push_back('\0');
+    // mkdtemp makes the folder with mode 0700.
+    if (!mkdtemp(name.data()))
+        return Fail(errno == ENOENT ? ENOTDIR : errno, strHost);
+    const std::string strFolder = AfxWindowsPath(name.data());
+    if (strFolder.size() >= MAX_PATH) {
+        rmdir(name.data());
+        SetLastError(ERROR_BUFFER_OVERFLOW);
+        return FALSE;
+    }
+    std::memcpy(lpFolderName, strFolder.c_str(), strFolder.size() + 1);
+    return TRUE;
+}

@@ -93,3 +93,10 @@ BOOL FindClose(HANDLE hFindFile);
 // When the file was made, in seconds since 1970: its birth time where the file system records one,
 // else the time it was last written. FALSE, with the error set, when nothing is there.
 BOOL AfxGetFileCreationTime(LPCSTR lpFileName, time_t* pTime);
+
+// Creates, exclusively and for the user alone, a new folder "<lpPathName>\<prefix><unique part>" (up to
+// three characters of the prefix) and writes its Windows-form path without a trailing "\" into
+// lpFolderName, which must hold MAX_PATH characters. The shared temporary folder names no file of a
+// program's own this way: nobody else can have made, or can reach, what is placed in it. FALSE, with the
+// error set, on failure.
+BOOL AfxCreateTempFolder(LPCSTR lpPathName, LPCSTR lpPrefixString, LPSTR lpFolderName);

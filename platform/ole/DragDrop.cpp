@@ -4,6 +4,7 @@
 
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/UiThread.h"
+#include "platform/ole/MimeBridge_p.h"
 #include "platform/qtbase/QtText.h"
 #include "platform/user/WinUser.h"
 
@@ -85,6 +86,23 @@ DROPEFFECT EffectOf(Qt::DropAction action) {
     }
 }
 
+DROPEFFECT DragWithBridge(COleDataSource* pData, QWidget* pSource, DWORD dwEffects) {
+    // The drag's data renders from this object while the drag runs; the object stays the caller's, so
+    // the bridge lets go of it when the drag ends, before Qt deletes the bridge later.
+    QPointer<orvole::CMimeBridge> pBridge =
+        new orvole::CMimeBridge(std::shared_ptr<COleDataSource>(pData, [](COleDataSource*) {}), true);
+    if (QWidget* pGrabber = QWidget::mouseGrabber())
+        pGrabber->releaseMouse();
+    auto* pDrag = new QDrag(pSource);
+    pDrag->setMimeData(pBridge);
+    const Qt::DropActions actions = ActionsOf(dwEffects);
+    const Qt::DropAction action =
+        pDrag->exec(actions, actions & Qt::CopyAction ? Qt::CopyAction : Qt::IgnoreAction);
+    if (pBridge)
+        pBridge->Detach();
+    return EffectOf(action);
+}
+
 } // namespace
 
 DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag, COleDropSource*) {
@@ -120,6 +138,8 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag, 
             return DROPEFFECT_NONE;
     }
 
+    if (!m_delayed.empty())
+        return DragWithBridge(this, pSource, dwEffects);
     auto pMime = std::make_unique<QMimeData>();
     if (auto it = m_data.find(CF_TEXT); it != m_data.end()) {
         const auto* p = static_cast<const char*>(GlobalLock(it->second));

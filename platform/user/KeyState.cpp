@@ -1,4 +1,4 @@
-// GetKeyState for the modifier keys, from the input events of the windows.
+// GetKeyState for the modifier keys and the mouse buttons, from the input events of the windows.
 #include "platform/user/KeyState.h"
 
 #include <QGuiApplication>
@@ -22,6 +22,16 @@ int DisplayState() {
            (modifiers & Qt::AltModifier ? kAlt : 0);
 }
 
+// Qt follows the buttons from every pointer event it takes in, those a drag's own loop consumes included.
+bool ButtonDown(int nVirtKey) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    const Qt::MouseButton button = nVirtKey == VK_LBUTTON   ? Qt::LeftButton
+                                   : nVirtKey == VK_RBUTTON ? Qt::RightButton
+                                                            : Qt::MiddleButton;
+    return (QGuiApplication::mouseButtons() & button) != 0;
+}
+
 } // namespace
 
 void AfxNoteKeyState(BOOL bShift, BOOL bControl, BOOL bAlt) {
@@ -40,6 +50,10 @@ SHORT GetKeyState(int nVirtKey) {
     case VK_MENU:
         nBit = kAlt;
         break;
+    case VK_LBUTTON:
+    case VK_RBUTTON:
+    case VK_MBUTTON:
+        return ButtonDown(nVirtKey) ? static_cast<SHORT>(0x8000) : 0;
     default:
         return 0;
     }

@@ -103,6 +103,9 @@
 
 // Virtual keys, as key messages and accelerators name them; letters and digits are their upper-case
 // characters.
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_MBUTTON 0x04
 #ifndef VK_BACK
 #define VK_BACK 0x08
 #endif
