@@ -68,8 +68,10 @@ QVariant CMimeBridge::retrieveData(const QString& strMimeType, QMetaType type) c
     if (!self)
         return QVariant();
     m_bRendering = false;
+    // A refusal is empty data of that format: an invalid answer would have Qt try another format in its
+    // place (the file list for text), which is a second rendering nobody asked for.
     if (!bRendered)
-        return QVariant();
+        return type.id() == QMetaType::QString ? QVariant(QString()) : QVariant(QByteArray());
     if (cfFormat == CF_HDROP)
         return UriListOfDropFiles(strBytes);
     strBytes.resize(strnlen(strBytes.data(), strBytes.size()));

@@ -1,6 +1,7 @@
 // drop_target: another program of the desktop with a window, titled "drop target", that takes text dropped
 // on it and writes it, byte for byte, into the file named by its argument, then ends. Without a drop it
-// ends after thirty seconds with 1.
+// ends after thirty seconds with 1. With "uri-list" as its second argument it takes dropped files
+// instead, as a folder would, and writes the drop's text/uri-list as it came.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,16 +16,20 @@ namespace {
 
 class CTarget : public QWidget {
 public:
-    explicit CTarget(std::string strFile) : m_strFile(std::move(strFile)) { setAcceptDrops(true); }
+    CTarget(std::string strFile, bool bUriList) : m_strFile(std::move(strFile)), m_bUriList(bUriList) {
+        setAcceptDrops(true);
+    }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* pEvent) override {
-        if (pEvent->mimeData()->hasText())
+        if (m_bUriList ? pEvent->mimeData()->hasUrls() : pEvent->mimeData()->hasText())
             pEvent->acceptProposedAction();
     }
     void dragMoveEvent(QDragMoveEvent* pEvent) override { pEvent->acceptProposedAction(); }
     void dropEvent(QDropEvent* pEvent) override {
-        const QByteArray bytes = pEvent->mimeData()->text().toUtf8();
+        // One request for the data, as a file manager makes at the drop.
+        const QByteArray bytes =
+            m_bUriList ? pEvent->mimeData()->data("text/uri-list") : pEvent->mimeData()->text().toUtf8();
         pEvent->acceptProposedAction();
         const std::string strTemp = m_strFile + ".part";
         if (FILE* pFile = std::fopen(strTemp.c_str(), "wb")) {
@@ -37,6 +42,7 @@ protected:
 
 private:
     std::string m_strFile;
+    bool m_bUriList;
 };
 
 } // namespace
@@ -45,7 +51,7 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     QApplication app(argc, argv);
-    CTarget target(argv[1]);
+    CTarget target(argv[1], argc > 2 && std::string(argv[2]) == "uri-list");
     target.setWindowTitle("drop target");
     target.setGeometry(700, 60, 240, 200);
     target.show();

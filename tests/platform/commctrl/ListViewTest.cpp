@@ -589,6 +589,37 @@ TEST_F(ListViewTest, LeftClicksSelectAndNotify) {
     EXPECT_EQ(m_parent.Last(NM_DBLCLK)->iItem, 1);
 }
 
+// A press on an item and a move out of the drag rectangle start a drag of the selection as it was; a
+// press on a selected item that never moves selects that item alone at the release, as a click does.
+TEST_F(ListViewTest, APressThatMovesAwayStartsADragOfTheWholeSelection) {
+    CListCtrl list;
+    MakeReport(list, 0, {"a", "b", "c", "d"});
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
+    const QPoint from = Centre(list, 3);
+    const int cx = GetSystemMetrics(SM_CXDRAG);
+    SendMouse(list.m_hWnd, QEvent::MouseButtonPress, Qt::LeftButton, from);
+    // Within the drag rectangle nothing starts.
+    SendMouse(list.m_hWnd, QEvent::MouseMove, Qt::LeftButton, from + QPoint(cx / 2, 0));
+    EXPECT_EQ(m_parent.CountOf(LVN_BEGINDRAG), 0);
+    SendMouse(list.m_hWnd, QEvent::MouseMove, Qt::LeftButton, from + QPoint(cx + 2, 0));
+    ASSERT_EQ(m_parent.CountOf(LVN_BEGINDRAG), 1);
+    EXPECT_EQ(m_parent.Last(LVN_BEGINDRAG)->iItem, 3);
+    SendMouse(list.m_hWnd, QEvent::MouseMove, Qt::LeftButton, from + QPoint(2 * cx + 4, 0));
+    EXPECT_EQ(m_parent.CountOf(LVN_BEGINDRAG), 1) << "one drag for one press";
+    SendMouse(list.m_hWnd, QEvent::MouseButtonRelease, Qt::LeftButton, from + QPoint(2 * cx + 4, 0));
+    std::vector<int> selected;
+    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i != -1; i = list.GetNextItem(i, LVNI_SELECTED))
+        selected.push_back(i);
+    EXPECT_EQ(selected, (std::vector<int>{1, 3}));
+    EXPECT_EQ(m_parent.CountOf(NM_CLICK), 0) << "the release ended the drag, not a click";
+
+    Click(list.m_hWnd, Qt::LeftButton, Centre(list, 1));
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_EQ(list.GetNextItem(1, LVNI_SELECTED), -1);
+    EXPECT_EQ(m_parent.CountOf(LVN_BEGINDRAG), 1);
+}
+
 TEST_F(ListViewTest, SingleSelectionKeepsOneSelected) {
     CListCtrl list;
     MakeReport(list, LVS_SINGLESEL, {"a", "b", "c"});
