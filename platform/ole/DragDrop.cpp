@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstring>
@@ -86,6 +87,8 @@ DROPEFFECT EffectOf(Qt::DropAction action) {
     }
 }
 
+constexpr int kDropWaitMs = 5000;
+
 DROPEFFECT DragWithBridge(COleDataSource* pData, QWidget* pSource, DWORD dwEffects) {
     // The drag's data renders from this object while the drag runs; the object stays the caller's, so
     // the bridge lets go of it when the drag ends, before Qt deletes the bridge later.
@@ -98,6 +101,16 @@ DROPEFFECT DragWithBridge(COleDataSource* pData, QWidget* pSource, DWORD dwEffec
     const Qt::DropActions actions = ActionsOf(dwEffects);
     const Qt::DropAction action =
         pDrag->exec(actions, actions & Qt::CopyAction ? Qt::CopyAction : Qt::IgnoreAction);
+    // The desktop's drag ends at the drop, before the target asks for the data; Qt keeps the drag until
+    // the target says it is done. The drag here, as where these programs come from, ends only then, so
+    // that the caller's source is still there to render. A target that never says so is waited for no
+    // longer than the desktop waits for a selection.
+    if (pBridge) {
+        QEventLoop loop;
+        QObject::connect(pBridge, &QObject::destroyed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kDropWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     if (pBridge)
         pBridge->Detach();
     return EffectOf(action);

@@ -24,8 +24,12 @@
 
 #include <cstring>
 #include <filesystem>
+
 #include <fstream>
+#include <netinet/in.h>
 #include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +105,9 @@ protected:
         QGuiApplication::clipboard()->setText("before");
     }
     void TearDown() override {
+        s_pClosing = nullptr;
+        if (m_nSilent >= 0)
+            close(m_nSilent);
         QGuiApplication::clipboard()->clear();
         GopherWindowTest::TearDown();
         m_pServer.reset();
@@ -163,10 +170,43 @@ protected:
         }
         return items;
     }
+    // Lists one text item on a server that takes the connection and never answers, and has the window
+    // closed, document and all, while the fetch waits.
+    void ListSilentItemAndCloseDuringTheWait() {
+        m_nSilent = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(m_nSilent, 0);
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(m_nSilent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ASSERT_EQ(listen(m_nSilent, 4), 0);
+        socklen_t nLength = sizeof addr;
+        ASSERT_EQ(getsockname(m_nSilent, reinterpret_cast<sockaddr*>(&addr), &nLength), 0);
+        const std::string strPort = std::to_string(ntohs(addr.sin_port));
+        CGopherListCtrl& list = GopherWindowTest::List();
+        list.ClearListing();
+        const CString row[GOPHER_FIELDS] = {"0silent", "/silent.txt", "127.0.0.1", strPort.c_str(), ""};
+        list.AddListingItem(row);
+        Select({"silent"});
+        s_pClosing = this;
+        ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR nId, DWORD) {
+            ::KillTimer(nullptr, nId);
+            if (ItemCopyTest* pTest = std::exchange(s_pClosing, nullptr)) {
+                pTest->m_pFrame->DestroyWindow();
+                pTest->m_pFrame = nullptr;
+                pTest->m_pView = nullptr;
+                pTest->m_pDoc.reset();
+            }
+        });
+    }
     QWindow* Window() const { return WidgetFromHwnd(m_pFrame->m_hWnd)->window()->windowHandle(); }
 
     std::unique_ptr<CPygopherd> m_pServer;
+    int m_nSilent = -1;
+    static ItemCopyTest* s_pClosing;
 };
+
+ItemCopyTest* ItemCopyTest::s_pClosing = nullptr;
 
 } // namespace
 
@@ -366,4 +406,30 @@ TEST_F(ItemCopyTest, TheTemporaryFilesGoWithTheDocumentAndAStrangersFileStays) {
     for (const auto& path : made)
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     EXPECT_EQ(ReadFile(foreign), "not ours");
+}
+
+// The window closes while a fetch waits: the document, its list and the transfer go, and neither Copy nor
+// a drag's rendering touches any of them afterwards.
+TEST_F(ItemCopyTest, ClosingTheWindowDuringCopysWaitEndsCopyUntouched) {
+    ASSERT_NO_FATAL_FAILURE(List("/"));
+    ASSERT_NO_FATAL_FAILURE(ListSilentItemAndCloseDuringTheWait());
+    m_pView->CopySelection();
+    EXPECT_EQ(m_pDoc, nullptr);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "before");
+}
+
+TEST_F(ItemCopyTest, ClosingTheWindowDuringADragsRenderingRefusesIt) {
+    ASSERT_NO_FATAL_FAILURE(List("/"));
+    ASSERT_NO_FATAL_FAILURE(ListSilentItemAndCloseDuringTheWait());
+    Items items = SelectedItems();
+    CItemDataSource source(FALSE, items.hosts, items.ports, items.selectors, items.plusMarks, items.names,
+                           VK_LBUTTON, m_pView);
+    BOOL bRendered = TRUE;
+    Render(source, CF_TEXT, &bRendered);
+    EXPECT_FALSE(bRendered);
+    EXPECT_EQ(m_pDoc, nullptr);
+    EXPECT_EQ(source.m_pView.Get(), nullptr);
+    Render(source, CF_HDROP, &bRendered);
+    Render(source, CF_HDROP, &bRendered);
+    EXPECT_FALSE(bRendered) << "no view, no document: nothing to fetch with";
 }
