@@ -3,6 +3,7 @@
 // while the button is down, the first file-list request refused), failures that leave one item empty,
 // and the temporary files going with the document while a stranger's file of the same name stays.
 #include "Tolvex/ItemDataSource.h"
+#include "Tolvex/res/TolvexResources.h"
 #include "platform/classlib/MemFile.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/kernel/Path.h"
@@ -77,6 +78,12 @@ std::string FileUrl(const std::string& strWindowsPath) {
         .toEncoded()
         .toStdString();
 }
+
+class CCmdState : public CCmdUI {
+public:
+    void Enable(BOOL bOn) override { m_bEnabled = bOn; }
+    BOOL m_bEnabled = FALSE;
+};
 
 // The contents of the fixture's items, as their files on the server hold them.
 const char kFirst[] = "The first text item.\r\nIts second line.\r\n";
@@ -236,6 +243,30 @@ TEST(ItemFileNameTest, ColumnZeroNamesTheFile) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeItemFileName(c.pszColumn0), c.pszName) << c.pszColumn0;
+}
+
+TEST_F(ItemCopyTest, CopyIsEnabledWhenATextOrFileItemIsSelected) {
+    ASSERT_NO_FATAL_FAILURE(List("/"));
+    struct Case {
+        std::vector<std::string> selected;
+        BOOL bEnabled;
+    };
+    const Case cases[] = {
+        {{}, FALSE},       {{"docs"}, FALSE}, {{"docs", "files"}, FALSE},
+        {{"first"}, TRUE}, {{"pic"}, TRUE},   {{"docs", "pic"}, TRUE},
+    };
+    for (const Case& c : cases) {
+        Select(c.selected);
+        CCmdState state;
+        state.m_nID = ID_EDIT_COPY;
+        m_pView->OnCmdMsg(ID_EDIT_COPY, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        EXPECT_EQ(state.m_bEnabled, c.bEnabled) << ::testing::PrintToString(c.selected);
+    }
+    // Directories alone give the clipboard nothing.
+    Select({"docs", "files"});
+    m_pView->CopySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "before");
+    EXPECT_EQ(m_pDoc->m_tempFiles.GetSize(), 0);
 }
 
 TEST_F(ItemCopyTest, CopyFetchesTheSelectedTextsAndOffersTheirTextAndFiles) {
