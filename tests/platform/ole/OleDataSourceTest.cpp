@@ -4,6 +4,7 @@
 #include "platform/ole/OleDataSource.h"
 #include "platform/classlib/File.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "platform/ole/MimeBridge_p.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -24,10 +25,11 @@ struct CRenderLog {
     bool bDeleted = false;
 };
 
+// Renders its text and file list; refuses the first nRefused requests (every one with -1).
 class CScriptedSource : public COleDataSource {
 public:
-    CScriptedSource(CRenderLog& log, std::string strText, std::string strFiles, BOOL bRefuse = FALSE)
-        : m_log(log), m_strText(std::move(strText)), m_strFiles(std::move(strFiles)), m_bRefuse(bRefuse) {
+    CScriptedSource(CRenderLog& log, std::string strText, std::string strFiles, int nRefused = 0)
+        : m_log(log), m_strText(std::move(strText)), m_strFiles(std::move(strFiles)), m_nRefused(nRefused) {
         DelayRenderFileData(CF_TEXT);
         DelayRenderFileData(CF_HDROP);
     }
@@ -36,8 +38,11 @@ public:
     BOOL OnRenderFileData(LPFORMATETC lpFormatEtc, CFile* pFile) override {
         const bool bText = lpFormatEtc->cfFormat == CF_TEXT;
         ++(bText ? m_log.nText : m_log.nFiles);
-        if (m_bRefuse)
+        if (m_nRefused != 0) {
+            if (m_nRefused > 0)
+                --m_nRefused;
             return FALSE;
+        }
         const std::string& strData = bText ? m_strText : m_strFiles;
         pFile->Write(strData.data(), static_cast<UINT>(strData.size()));
         return TRUE;
@@ -47,7 +52,7 @@ private:
     CRenderLog& m_log;
     std::string m_strText;
     std::string m_strFiles;
-    BOOL m_bRefuse;
+    int m_nRefused;
 };
 
 std::string DropFiles(const std::vector<std::string>& paths) {
@@ -96,7 +101,7 @@ TEST_F(OleDataSourceTest, DelayedFormatsRenderWhenAProgramAsks) {
 
 TEST_F(OleDataSourceTest, ARefusedRenderingGivesNothing) {
     CRenderLog log;
-    (new CScriptedSource(log, "text", DropFiles({"/tmp/x"}), TRUE))->SetClipboard();
+    (new CScriptedSource(log, "text", DropFiles({"/tmp/x"}), -1))->SetClipboard();
     EXPECT_EQ(Pasted("text/plain"), "");
     EXPECT_EQ(Pasted("text/uri-list"), "");
     EXPECT_EQ(log.nText, 1);
@@ -113,4 +118,40 @@ TEST_F(OleDataSourceTest, CachedTextStillGoesToTheClipboardAsBefore) {
     EXPECT_FALSE(pSource->HasFormat(CF_HDROP));
     pSource->SetClipboard();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "cached");
+}
+
+// A drop target here asks once for the files; a drag's source that refuses that first request is asked
+// once more, and only once.
+TEST_F(OleDataSourceTest, ADragsRefusedFirstFileListIsAskedOnceMore) {
+    struct Case {
+        int nRefused;
+        const char* pszList;
+        int nAsked;
+    };
+    const Case cases[] = {
+        {0, "file:///tmp/x\r\n", 1},
+        {1, "file:///tmp/x\r\n", 2},
+        {2, "", 2},
+    };
+    for (const Case& c : cases) {
+        CRenderLog log;
+        CScriptedSource source(log, "text", DropFiles({"/tmp/x"}), c.nRefused);
+        orvole::CMimeBridge drag(std::shared_ptr<COleDataSource>(&source, [](COleDataSource*) {}), true);
+        EXPECT_EQ(drag.data("text/uri-list").toStdString(), c.pszList) << c.nRefused;
+        EXPECT_EQ(log.nFiles, c.nAsked) << c.nRefused;
+        // The clipboard's data asks once.
+        CRenderLog clipLog;
+        CScriptedSource clipSource(clipLog, "text", DropFiles({"/tmp/x"}), c.nRefused);
+        orvole::CMimeBridge clip(std::shared_ptr<COleDataSource>(&clipSource, [](COleDataSource*) {}), false);
+        clip.data("text/uri-list");
+        EXPECT_EQ(clipLog.nFiles, 1) << c.nRefused;
+    }
+    // A source that has gone renders nothing and offers nothing.
+    CRenderLog log;
+    CScriptedSource source(log, "text", DropFiles({"/tmp/x"}));
+    orvole::CMimeBridge drag(std::shared_ptr<COleDataSource>(&source, [](COleDataSource*) {}), true);
+    drag.Detach();
+    EXPECT_TRUE(drag.formats().isEmpty());
+    EXPECT_EQ(drag.data("text/plain").toStdString(), "");
+    EXPECT_EQ(log.nText + log.nFiles, 0);
 }
