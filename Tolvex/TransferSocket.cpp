@@ -190,7 +190,9 @@ void CTransferSocket::SaveTransferToDisk(const CTransferRequest& request) {
             return;
         }
         m_bFirstCall = FALSE;
-        ClaimTarget();
+        // A caller's own file is no target that another transfer could choose.
+        if (!ToCaller())
+            ClaimTarget();
         m_dlg.CreateFor(this, m_strPath);
         if (!ToCaller() && !OpenTempFile()) {
             CloseDialog();
