@@ -104,8 +104,8 @@ DROPEFFECT DragWithBridge(COleDataSource* pData, QWidget* pSource, DWORD dwEffec
     // The desktop's drag ends at the drop, before the target asks for the data; Qt keeps the drag until
     // the target says it is done. The drag here, as where these programs come from, ends only then, so
     // that the caller's source is still there to render. A target that never says so is waited for no
-    // longer than the desktop waits for a selection.
-    if (pBridge) {
+    // longer than the desktop waits for a selection. Without a drop nobody asks.
+    if (pBridge && action != Qt::IgnoreAction) {
         QEventLoop loop;
         QObject::connect(pBridge, &QObject::destroyed, &loop, &QEventLoop::quit);
         QTimer::singleShot(kDropWaitMs, &loop, &QEventLoop::quit);
