@@ -30,7 +30,7 @@ const CFrameRule g_rules[] = {
     {EMBED_SETRECTS, FALSE, 8, 8}, {EMBED_STATUS, TRUE, 1, 4096},
     {EMBED_EXTENT, FALSE, 4, 4},   {EMBED_EXTENTIS, TRUE, 12, 12},
     {EMBED_CLOSE, FALSE, 4, 4},    {EMBED_SAVED, TRUE, 0, EMBED_MAX_PAYLOAD},
-    {EMBED_CLOSED, TRUE, 0, 0},
+    {EMBED_CLOSED, TRUE, 0, 0},    {EMBED_POSTCOMMAND, TRUE, 4, 4},
 };
 
 uint32_t Long(const BYTE* p) {

@@ -25,6 +25,9 @@ enum EMBEDFRAME : uint16_t {
     EMBED_CLOSE = 9,    // container: close option
     EMBED_SAVED = 10,   // server: the document's "Contents" bytes, sent back before it closes
     EMBED_CLOSED = 12,  // server: it has closed the object and ends
+    // server: a command id (32 bits) that the server's program posted as WM_COMMAND to the container's
+    // outermost window, which the container posts to its frame
+    EMBED_POSTCOMMAND = 16,
 };
 
 // EMBED_DOVERB flags.

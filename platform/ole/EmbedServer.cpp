@@ -57,6 +57,21 @@ std::vector<BYTE> DocumentBytes(COleServerDoc* pDoc) {
     return bytes;
 }
 
+const char kContainerClass[] = "AfxOleContainerFrame";
+
+// The container's stand-in: a command goes on as the container's; nothing else leaves the process.
+LRESULT ContainerWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    if (nMsg == WM_COMMAND && lParam == 0 && LOWORD(wParam) != 0 && HIWORD(wParam) <= 1) {
+        if (CEmbedServer* pServer = CEmbedServer::Get())
+            pServer->PostContainerCommand(LOWORD(wParam));
+        return 0;
+    }
+    // The container's window is not the server's to close.
+    if (nMsg == WM_CLOSE)
+        return 0;
+    return DefWindowProc(hWnd, nMsg, wParam, lParam);
+}
+
 } // namespace
 
 BOOL CEmbedServer::Connect() {
@@ -106,6 +121,32 @@ void CEmbedServer::Send(const CEmbedFrame& frame) {
 void CEmbedServer::SendStatus(const std::string& strText) {
     CEmbedFrame frame{EMBED_STATUS, {}};
     frame.AddText(strText.substr(0, 4000));
+    Send(frame);
+}
+
+HWND CEmbedServer::GetContainerWindow() {
+    if (m_bEnding)
+        return nullptr;
+    if (m_hWndContainer && IsWindow(m_hWndContainer))
+        return m_hWndContainer;
+    static const ATOM s_atom = [] {
+        WNDCLASS cls{};
+        cls.lpfnWndProc = &ContainerWndProc;
+        cls.lpszClassName = kContainerClass;
+        return RegisterClass(&cls);
+    }();
+    (void)s_atom;
+    // Never shown: it stands for a window of another process.
+    m_hWndContainer =
+        CreateWindowEx(0, kContainerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    return m_hWndContainer;
+}
+
+void CEmbedServer::PostContainerCommand(UINT nID) {
+    if (m_bEnding || nID == 0 || nID > 0xFFFF)
+        return;
+    CEmbedFrame frame{EMBED_POSTCOMMAND, {}};
+    frame.AddLong(nID);
     Send(frame);
 }
 
@@ -247,6 +288,9 @@ void CEmbedServer::End() {
         m_pDoc = nullptr;
         pDoc->OnCloseDocument();
     }
+    if (m_hWndContainer && IsWindow(m_hWndContainer))
+        DestroyWindow(m_hWndContainer);
+    m_hWndContainer = nullptr;
     m_channel.Close();
     // The program's end comes through its message loop; the connection is deleted there, after this call.
     QObject::disconnect(m_pNotifier, nullptr, nullptr, nullptr);

@@ -28,6 +28,12 @@ public:
         cy = m_cy;
     }
     void SendStatus(const std::string& strText);
+    // The window that stands here for the container's outermost window: the in-place frame's owner, so
+    // that its chain of parents ends at it. Of what is posted or sent to it only a WM_COMMAND with an id
+    // goes on to the container; it is made at the first call. Null once the embedding has ended.
+    HWND GetContainerWindow();
+    // Hands a command id to the container, which posts it to its frame.
+    void PostContainerCommand(UINT nID);
     // The document closed on its own (the user ended the program): the container hears of it.
     void OnDocumentClosed(COleServerDoc* pDoc);
 
@@ -46,4 +52,5 @@ private:
     BOOL m_bEnding = FALSE;
     int m_cx = 0;
     int m_cy = 0;
+    HWND m_hWndContainer = nullptr; // owned: destroyed at the end
 };

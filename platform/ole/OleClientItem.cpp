@@ -3,11 +3,13 @@
 // folder, and every later exchange is a frame of EmbedProtocol_p.h with a bounded wait.
 #include "platform/ole/OleClientItem.h"
 
+#include "platform/docview/DocTemplate.h"
 #include "platform/docview/FrameWnd.h"
 #include "platform/docview/View.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/Path.h"
 #include "platform/kernel/Trace.h"
+#include "platform/menu/Menu.h"
 #include "platform/ole/EmbedLink_p.h"
 #include "platform/ole/OleDocument.h"
 #include "platform/ole/Storage.h"
@@ -277,6 +279,15 @@ BOOL CEmbedLink::OnSideFrame(const CEmbedFrame& frame) {
         m_saved = frame.payload;
         m_bSaved = TRUE;
         return TRUE;
+    case EMBED_POSTCOMMAND: {
+        uint32_t nID = 0;
+        if (!frame.GetLong(nPos, nID) || nID == 0 || nID > 0xFFFF)
+            return FALSE;
+        // A command, as a menu of ours would send it, posted: the item may end in its handler.
+        if (m_pItem && m_bActive)
+            m_pItem->OnLinkCommand(static_cast<UINT>(nID));
+        return TRUE;
+    }
     default:
         return FALSE;
     }
@@ -491,6 +502,7 @@ BOOL COleClientItem::DoVerb(LONG nVerb, CView* pView, void* /*lpMsg*/) {
         m_pLink->m_pContainer = pContainer;
         m_pLink->m_hWndInPlace = AttachWidget(pContainer);
         m_nItemState = activeUIState;
+        ShowContainerMenu();
     } else {
         m_nItemState = nState == openState ? openState : loadedState;
     }
@@ -565,6 +577,7 @@ void COleClientItem::EndLink() {
 }
 
 void COleClientItem::RemoveInPlaceWindow() {
+    RestoreFrameMenu();
     if (!m_pLink || !m_pLink->m_pContainer)
         return;
     // The window container goes with its foreign window; the server's own window is the server's.
@@ -573,6 +586,56 @@ void COleClientItem::RemoveInPlaceWindow() {
     delete m_pLink->m_pContainer;
     m_pLink->m_pContainer = nullptr;
     m_pLink->m_hWndInPlace = nullptr;
+}
+
+CFrameWnd* COleClientItem::GetContainerFrame() const {
+    if (!m_pView || !m_pView->GetSafeHwnd())
+        return nullptr;
+    return dynamic_cast<CFrameWnd*>(m_pView->GetTopLevelParent());
+}
+
+void COleClientItem::ShowContainerMenu() {
+    CFrameWnd* pFrame = GetContainerFrame();
+    CDocTemplate* pTemplate = m_pDocument ? m_pDocument->GetDocTemplate() : nullptr;
+    if (!pFrame || !pTemplate || m_hWndMenuFrame)
+        return;
+    // The server's menus stay in its own frame: the container's part of the shared menu is its
+    // in-place menu alone.
+    m_hWndMenuFrame = pFrame->m_hWnd;
+    m_hMenuKept = ::GetMenu(pFrame->m_hWnd);
+    m_hAccelKept = pFrame->m_hAccelTable;
+    if (pTemplate->m_hMenuInPlace) {
+        ::SetMenu(pFrame->m_hWnd, pTemplate->m_hMenuInPlace);
+        ::DrawMenuBar(pFrame->m_hWnd);
+    }
+    if (pTemplate->m_hAccelInPlace)
+        pFrame->m_hAccelTable = pTemplate->m_hAccelInPlace;
+    TRACE("embedding: the frame shows its in-place menu\n");
+}
+
+void COleClientItem::RestoreFrameMenu() {
+    const HWND hWndFrame = m_hWndMenuFrame;
+    m_hWndMenuFrame = nullptr;
+    auto* pFrame = hWndFrame && IsWindow(hWndFrame)
+                       ? dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hWndFrame))
+                       : nullptr;
+    if (!pFrame)
+        return;
+    CDocTemplate* pTemplate = m_pDocument ? m_pDocument->GetDocTemplate() : nullptr;
+    if (!pTemplate || ::GetMenu(hWndFrame) == pTemplate->m_hMenuInPlace) {
+        ::SetMenu(hWndFrame, m_hMenuKept);
+        ::DrawMenuBar(hWndFrame);
+    }
+    if (!pTemplate || pFrame->m_hAccelTable == pTemplate->m_hAccelInPlace)
+        pFrame->m_hAccelTable = m_hAccelKept;
+    m_hMenuKept = nullptr;
+    m_hAccelKept = nullptr;
+    TRACE("embedding: the frame shows its own menu again\n");
+}
+
+void COleClientItem::OnLinkCommand(UINT nID) {
+    if (CFrameWnd* pFrame = GetContainerFrame())
+        pFrame->PostMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
 }
 
 void COleClientItem::OnGetItemPosition(CRect& rPosition) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class CFrameWnd;
 class CView;
 class CWnd;
 class COleDocument;
@@ -93,10 +94,18 @@ public:
     // The link's own events.
     void OnLinkMessage(const char* pszText);
     void OnLinkEnded(const char* pszWhy, BOOL bReport);
+    // The server posted a command to the container's outermost window: it goes to the view's frame.
+    void OnLinkCommand(UINT nID);
 
 private:
     void EndLink();
     void RemoveInPlaceWindow();
+    // The outermost frame of the item's view, or null.
+    CFrameWnd* GetContainerFrame() const;
+    // While the object is active in place the frame shows the template's in-place menu and keys, and
+    // its own again afterwards.
+    void ShowContainerMenu();
+    void RestoreFrameMenu();
 
     COleDocument* m_pDocument; // not owned
     CView* m_pView = nullptr;  // not owned
@@ -104,4 +113,7 @@ private:
     UINT m_nItemState = emptyState;
     std::unique_ptr<CEmbedLink> m_pLink;
     std::vector<BYTE> m_nativeData;
+    HWND m_hWndMenuFrame = nullptr; // the frame whose menu the item changed
+    HMENU m_hMenuKept = nullptr;    // the frame's, not owned
+    HACCEL m_hAccelKept = nullptr;  // the frame's, not owned
 };

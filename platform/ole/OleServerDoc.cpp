@@ -12,6 +12,7 @@
 #include "platform/ole/EmbedServer_p.h"
 #include "platform/ole/OleIPFrameWnd.h"
 #include "platform/user/QtWindow.h"
+#include "platform/user/WindowTable.h"
 
 #include "platform/ole/OleTemplateServer.h"
 #include "platform/user/WinUser.h"
@@ -141,6 +142,13 @@ BOOL COleServerDoc::ActivateInPlace() {
     }
     if (m_pDocTemplate->m_hMenuInPlaceServer)
         ::SetMenu(pFrame->m_hWnd, m_pDocTemplate->m_hMenuInPlaceServer);
+    // The template's in-place keys are the frame's while it has the focus (the table stays the template's).
+    if (m_pDocTemplate->m_hAccelInPlaceServer)
+        pFrame->m_hAccelTable = m_pDocTemplate->m_hAccelInPlaceServer;
+    // Going up from the frame through its parents ends at the container's outermost window.
+    if (HWND hWndContainer = pServer->GetContainerWindow())
+        if (orvwin::PWINDOW pRecord = orvwin::FindWindowRecord(pFrame->m_hWnd))
+            pRecord->hWndOwner = hWndContainer;
     if (!pFrame->OnCreateControlBars(pFrame, pFrame)) {
         pFrame->DestroyWindow();
         m_pInPlaceFrame = nullptr;

@@ -84,13 +84,47 @@ protected:
             setenv("ORVANTA_MSGBOX_LOG", BoxLog().c_str(), 1);
         else
             unsetenv("ORVANTA_MSGBOX_LOG");
-        m_pWeb = std::make_unique<CChildProcess>(g_bin / "web", std::vector<std::string>{strUrl});
+        setenv("ORVANTA_TRACE", "1", 1);
+        m_pWeb = std::make_unique<CChildProcess>(g_bin / "web", std::vector<std::string>{strUrl}, TraceLog());
         ASSERT_TRUE(m_pWeb->Started());
         m_nMain = CXdotool::WaitForWindow(" - web$");
         ASSERT_NE(m_nMain, 0u) << "the browser's window did not show";
     }
     fs::path BoxLog() const { return m_env.Root() / "boxes.log"; }
     fs::path PeerLog() const { return m_env.Root() / "peer.log"; }
+    fs::path TraceLog() const { return m_env.Root() / "web-trace.log"; }
+    // A plain text page of the test's own, by its URL; the browser's title names it.
+    std::string TextPage(const std::string& strName, const std::string& strText) {
+        const fs::path page = m_env.TempDir() / strName;
+        std::ofstream(page) << strText;
+        return "file:///Z:" + page.string();
+    }
+    // Types the URL into the browser's URL box, which has the keyboard, and goes there.
+    void GoTo(const std::string& strUrl) {
+        ASSERT_TRUE(CXdotool::Keys({"alt+u"}));
+        ASSERT_TRUE(CXdotool::Type(strUrl));
+        ASSERT_TRUE(CXdotool::Keys({"Return"}));
+    }
+    // Gives the browser's own window the keyboard back from the server's: a click on its bars, just
+    // above the server's window.
+    void ClickBrowserBars(unsigned long nServer) {
+        const std::optional<CScreenRect> main = CXdotool::Geometry(m_nMain);
+        const std::optional<CScreenRect> server = CXdotool::Geometry(nServer);
+        ASSERT_TRUE(main.has_value() && server.has_value());
+        ASSERT_GT(server->y, main->y + 4);
+        ASSERT_TRUE(CXdotool::Click(main->x + main->cx - 8, server->y - 3));
+        ASSERT_TRUE(CXdotool::WaitForFocus(m_nMain));
+    }
+    // A click in the middle of the browser's page gives the browser the keyboard.
+    void ClickPage() {
+        const std::optional<CScreenRect> main = CXdotool::Geometry(m_nMain);
+        ASSERT_TRUE(main.has_value());
+        ASSERT_TRUE(CXdotool::Click(main->x + main->cx / 2, main->y + main->cy * 2 / 3));
+        ASSERT_TRUE(CXdotool::WaitForFocus(m_nMain));
+    }
+    std::string WindowName() {
+        return CXdotool::Run({"getwindowname", std::to_string(m_nMain)}).value_or("");
+    }
     std::string Log() const { return ReadText(PeerLog()); }
     // The X window id of the server's in-place frame, once it has said it is shown.
     unsigned long ShownWindow() {
@@ -157,21 +191,73 @@ TEST_F(WebEmbedByHandTest, TheServersWindowIsInsideTheBrowserUntilTheNextPageAnd
 
     EXPECT_EQ(ReadText(BoxLog()), "");
 
-    // Closing the browser (File, Exit) while the server is active ends the server too. The typed URLs
-    // were the user's changes, so the browser asks whether to save them; the answer is No.
-    ASSERT_TRUE(CXdotool::Click(main->x + main->cx - 8, server->y - 3));
-    ASSERT_TRUE(CXdotool::WaitForFocus(m_nMain));
-    ASSERT_TRUE(CXdotool::Keys({"alt+f", "x"}));
-    ASSERT_TRUE(WaitFor([&] { return !m_pWeb->Running() || !CXdotool::FindWindows("^web$").empty(); }))
-        << "the browser neither ended nor asked";
-    if (m_pWeb->Running()) {
-        const unsigned long nBox = CXdotool::FindWindows("^web$").front();
-        ASSERT_TRUE(CXdotool::WaitForFocus(nBox));
-        ASSERT_TRUE(CXdotool::Keys({"alt+n"}));
-    }
+    // The browser going while the server is active ends the server too. Its in-place menu has no File
+    // menu, and these displays have no window manager to close the window: its display connection is
+    // cut, as when the window is killed.
+    Output("xdotool windowkill " + std::to_string(m_nMain));
     int nStatus = 0;
     ASSERT_TRUE(m_pWeb->WaitForExit(std::chrono::seconds(30), nStatus)) << Log();
     EXPECT_TRUE(WaitFor([&] { return Count(Log(), "end\n") == 2; })) << Log();
+}
+
+// While the server's document is active in place the browser's frame shows its in-place menu, whose
+// commands reach the browser: History > Previous Page goes back and ends the server, Page > Close ends
+// it; afterwards the frame's own menu is back.
+TEST_F(WebEmbedByHandTest, TheBrowsersInPlaceMenuServesWhileTheServerIsActive) {
+    StartWeb(TextPage("before.txt", "the page before"), false);
+    ASSERT_TRUE(WaitFor([&] { return WindowName().find("before.txt") != std::string::npos; }))
+        << WindowName();
+    ASSERT_NO_FATAL_FAILURE(ClickPage());
+    ASSERT_NO_FATAL_FAILURE(GoTo("orvtest:in-place"));
+    ASSERT_TRUE(WaitFor([&] { return ShownWindow() != 0 && InsideBrowser(ShownWindow()); })) << Log();
+    EXPECT_TRUE(WaitFor([&] { return Count(ReadText(TraceLog()), "shows its in-place menu") == 1; }))
+        << ReadText(TraceLog());
+    EXPECT_EQ(Count(ReadText(TraceLog()), "shows its own menu again"), 0);
+
+    ASSERT_NO_FATAL_FAILURE(ClickBrowserBars(ShownWindow()));
+    ASSERT_TRUE(CXdotool::Keys({"alt+h", "p"}));
+    ASSERT_TRUE(WaitFor([&] { return Count(Log(), "end\n") == 1; })) << Log();
+    EXPECT_TRUE(WaitFor([&] { return WindowName().find("before.txt") != std::string::npos; }))
+        << WindowName();
+    EXPECT_TRUE(WaitFor([&] { return Count(ReadText(TraceLog()), "shows its own menu again") == 1; }))
+        << ReadText(TraceLog());
+
+    // Next Page brings the server back; Page > Close of the in-place menu ends it.
+    ASSERT_TRUE(CXdotool::WaitForFocus(m_nMain));
+    ASSERT_TRUE(CXdotool::Keys({"alt+h", "n"}));
+    ASSERT_TRUE(WaitFor([&] { return Count(Log(), "window ") == 2 && InsideBrowser(ShownWindow()); }))
+        << Log();
+    EXPECT_TRUE(WaitFor([&] { return Count(ReadText(TraceLog()), "shows its in-place menu") == 2; }));
+    ASSERT_NO_FATAL_FAILURE(ClickBrowserBars(ShownWindow()));
+    ASSERT_TRUE(CXdotool::Keys({"alt+p", "c"}));
+    // The typed URL was the user's change: the browser asks whether to save it; the answer is No.
+    const unsigned long nBox = CXdotool::WaitForWindow("^web$");
+    ASSERT_NE(nBox, 0u) << Log();
+    ASSERT_TRUE(CXdotool::WaitForFocus(nBox));
+    ASSERT_TRUE(CXdotool::Keys({"alt+n"}));
+    ASSERT_TRUE(WaitFor([&] { return Count(Log(), "end\n") == 2; })) << Log();
+    EXPECT_TRUE(WaitFor([&] { return Count(ReadText(TraceLog()), "shows its own menu again") == 2; }));
+    EXPECT_TRUE(m_pWeb->Running());
+}
+
+// A command that the server posts to its outermost window reaches the browser, as in-place documents
+// of one process would post it; a close or a control's notification posted there stays in the server.
+TEST_F(WebEmbedByHandTest, TheServersOutermostWindowIsTheBrowsersForCommandsAlone) {
+    setenv("ORVANTA_EMBED_PEER_POST", "32800", 1);
+    StartWeb(TextPage("before.txt", "the page before"), true);
+    unsetenv("ORVANTA_EMBED_PEER_POST");
+    ASSERT_TRUE(WaitFor([&] { return WindowName().find("before.txt") != std::string::npos; }))
+        << WindowName();
+    ASSERT_NO_FATAL_FAILURE(ClickPage());
+    ASSERT_NO_FATAL_FAILURE(GoTo("orvtest:posting"));
+    ASSERT_TRUE(WaitFor([&] { return Log().find("outermost ") != std::string::npos; })) << Log();
+    EXPECT_NE(Log().find("outermost other"), std::string::npos) << Log();
+    // Previous Page: the browser shows the page before and the server ends.
+    ASSERT_TRUE(WaitFor([&] { return Count(Log(), "end\n") == 1; })) << Log();
+    EXPECT_TRUE(WaitFor([&] { return WindowName().find("before.txt") != std::string::npos; }))
+        << WindowName();
+    EXPECT_TRUE(m_pWeb->Running()) << "the close posted in the server reached the browser";
+    EXPECT_EQ(ReadText(BoxLog()), "");
 }
 
 TEST_F(WebEmbedByHandTest, AServerThatCrashesInPlaceEndsTheEmbeddingWithAMessage) {

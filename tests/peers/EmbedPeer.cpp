@@ -6,6 +6,9 @@
 //   ORVANTA_EMBED_PEER_LOG   a file it appends "start <pid>", "url <url>", "shown", "end" lines to
 //   ORVANTA_EMBED_PEER_COPY  where it copies the hand-off file before it reads it
 //   ORVANTA_EMBED_PEER_CRASH "1": it kills itself once it has been shown in place
+//   ORVANTA_EMBED_PEER_POST  a command id: once shown in place it posts its outermost window (its main
+//                            window's last parent) a WM_CLOSE, a control's notification and then
+//                            WM_COMMAND with the id, and logs "outermost self" or "outermost other"
 #include "framework/OleBase/OleBaseApp.h"
 #include "framework/OleBase/OleBaseDoc.h"
 #include "framework/OleBase/OleBaseFrame.h"
@@ -34,6 +37,7 @@ namespace {
 
 const UINT kTemplateID = 128;
 const UINT WM_PEER_CRASH = WM_APP + 7;
+const UINT WM_PEER_POST = WM_APP + 8;
 
 const ORV_STRINGENTRY g_strings[] = {
     {kTemplateID, "Embed Peer\nPeer\nPeer\nPeer Files (*.epr)\n.Epr\nOrvantaEmbedPeer\nEmbed Peer Document"},
@@ -79,6 +83,9 @@ public:
         if (const char* pszCrash = std::getenv("ORVANTA_EMBED_PEER_CRASH"); pszCrash && *pszCrash == '1')
             if (CWnd* pMain = AfxGetApp()->m_pMainWnd)
                 pMain->PostMessage(WM_PEER_CRASH, 0, 0);
+        if (const char* pszPost = std::getenv("ORVANTA_EMBED_PEER_POST"); pszPost && *pszPost)
+            if (CWnd* pMain = AfxGetApp()->m_pMainWnd)
+                pMain->PostMessage(WM_PEER_POST, static_cast<WPARAM>(std::atoi(pszPost)), 0);
     }
 };
 IMPLEMENT_DYNCREATE(CPeerDoc, COleBaseDoc)
@@ -91,6 +98,17 @@ protected:
     LRESULT WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) override {
         if (nMsg == WM_PEER_CRASH)
             raise(SIGKILL);
+        if (nMsg == WM_PEER_POST) {
+            CWnd* pTop = this;
+            while (CWnd* pUp = pTop->GetParent())
+                pTop = pUp;
+            Log(pTop == this ? "outermost self" : "outermost other");
+            // Only the command may reach the container.
+            pTop->PostMessage(WM_CLOSE, 0, 0);
+            pTop->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(wParam), BN_CLICKED), 1);
+            pTop->PostMessage(WM_COMMAND, static_cast<WPARAM>(wParam), 0);
+            return 0;
+        }
         return COleBaseFrame::WindowProc(nMsg, wParam, lParam);
     }
 };

@@ -32,8 +32,12 @@ TEST(EmbedProtocolTest, ServerFramesComeOutWholeAtEverySplit) {
     shown.AddQuad(0x1234567890ULL);
     CEmbedFrame status = Frame(EMBED_STATUS, {});
     status.AddText("Connecting 18%");
-    const std::vector<CEmbedFrame> frames = {Frame(EMBED_OPENED, Bytes({0, 0, 0, 0})), shown, status,
-                                             Frame(EMBED_SAVED, {}), Frame(EMBED_CLOSED, {})};
+    const std::vector<CEmbedFrame> frames = {Frame(EMBED_OPENED, Bytes({0, 0, 0, 0})),
+                                             shown,
+                                             status,
+                                             Frame(EMBED_POSTCOMMAND, Bytes({0x20, 0x80, 0, 0})),
+                                             Frame(EMBED_SAVED, {}),
+                                             Frame(EMBED_CLOSED, {})};
     std::vector<BYTE> stream;
     for (const CEmbedFrame& frame : frames) {
         const std::vector<BYTE> bytes = AfxEmbedEncode(frame);
@@ -86,6 +90,9 @@ TEST(EmbedProtocolTest, BytesThatAreNoFrameBreakTheReaderAtTheirHeader) {
         {"a reserved field that is not zero", TRUE, Bytes({0, 0, 0, 0, EMBED_CLOSED, 0, 1, 0})},
         {"an answer of the wrong size", TRUE, Bytes({3, 0, 0, 0, EMBED_OPENED, 0, 0, 0})},
         {"a closing frame with a payload", TRUE, Bytes({1, 0, 0, 0, EMBED_CLOSED, 0, 0, 0})},
+        {"a posted command without its id", TRUE, Bytes({2, 0, 0, 0, EMBED_POSTCOMMAND, 0, 0, 0})},
+        {"a posted command with more than an id", TRUE, Bytes({8, 0, 0, 0, EMBED_POSTCOMMAND, 0, 0, 0})},
+        {"a command posted to the server", FALSE, Bytes({4, 0, 0, 0, EMBED_POSTCOMMAND, 0, 0, 0})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
