@@ -16,9 +16,36 @@
 
 #include "platform/ole/OleTemplateServer.h"
 #include "platform/user/WinUser.h"
+#include <QApplication>
+#include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 IMPLEMENT_DYNAMIC(COleServerDoc, COleDocument)
+
+namespace {
+
+// The in-place frame lives inside another program's window, which keeps the display's keyboard: a press
+// in the frame takes it, as a click in a window of its own would.
+class CClickActivation : public QObject {
+public:
+    explicit CClickActivation(QWidget* pFrame) : QObject(pFrame), m_pFrame(pFrame) {}
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::MouseButtonPress && pObject->isWidgetType() &&
+            static_cast<QWidget*>(pObject)->window() == m_pFrame)
+            // Asked at every press: the frame may count itself active while the container has the keyboard.
+            if (QWindow* pWindow = m_pFrame->windowHandle())
+                pWindow->requestActivate();
+        return false;
+    }
+
+private:
+    QWidget* m_pFrame; // not owned: the filter is its child
+};
+
+} // namespace
 
 COleServerDoc::COleServerDoc() = default;
 
@@ -154,6 +181,8 @@ BOOL COleServerDoc::ActivateInPlace() {
         m_pInPlaceFrame = nullptr;
         return FALSE;
     }
+    if (QWidget* pWidget = WidgetFromHwnd(pFrame->m_hWnd))
+        qApp->installEventFilter(new CClickActivation(pWidget));
     CWinApp* pApp = AfxGetApp();
     if (pApp)
         pApp->m_pMainWnd = pFrame;
