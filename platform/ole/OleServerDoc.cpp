@@ -192,8 +192,11 @@ BOOL COleServerDoc::ActivateInPlace() {
 }
 
 void COleServerDoc::OnSetItemRects(int cx, int cy) {
-    if (m_pInPlaceFrame && m_pInPlaceFrame->m_hWnd && cx > 0 && cy > 0)
-        m_pInPlaceFrame->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The container sizes the frame's window inside its own, and the frame hears of it from the display.
+    // Set from here, the size would be taken for a top-level window's, with the container's window
+    // around it for a decoration, and the frame would shrink and move.
+    (void)cx;
+    (void)cy;
 }
 
 uint64_t COleServerDoc::GetInPlaceWindowId() const {

@@ -287,6 +287,8 @@ TEST_F(GopherInPlaceByHandTest, TheGopherClientWorksInPlaceAndPreviousDirectoryL
     EXPECT_GE(inPlace->y, main->y);
     EXPECT_LE(inPlace->x + inPlace->cx, main->x + main->cx);
     EXPECT_LE(inPlace->y + inPlace->cy, main->y + main->cy);
+    // It covers the browser's view, down to the status bar: the whole height below the bars.
+    EXPECT_GT(inPlace->y + inPlace->cy, main->y + main->cy - 40) << inPlace->cy << " of " << main->cy;
     Output("xwd -id " + std::to_string(m_nMain) + " -silent | convert xwd:- png:'" +
            (m_env.Root() / "in-place.png").string() + "'");
 
