@@ -304,6 +304,16 @@ TEST_F(GopherInPlaceByHandTest, TheGopherClientWorksInPlaceAndPreviousDirectoryL
         << ReadWholeFile(TraceFile());
     ASSERT_NO_FATAL_FAILURE(ExpectSavedDirectory(GopherUrl("/1/docs")));
 
+    // Its tool bar in place starts with Save To Tessaly (the File buttons are taken off): a second copy
+    // and record, and a second broadcast.
+    const std::optional<CScreenRect> frame = ScreenRect(nInPlace);
+    ASSERT_TRUE(frame.has_value());
+    ASSERT_TRUE(CXdotool::Click(frame->x + 25, frame->y + 34));
+    ASSERT_TRUE(WaitFor([&] { return IncomingFiles().size() >= 4 && m_pListener->Lines().size() >= 2; }))
+        << ReadWholeFile(TraceFile());
+    EXPECT_EQ(IncomingFiles().size(), 4u);
+    EXPECT_EQ(m_pListener->Lines().size(), 2u);
+
     // Previous Directory stays inside the gopher client at the second level, and at the first it takes
     // the browser back to its page before, which ends the gopher program.
     const pid_t gopher = GopherPid();
@@ -334,7 +344,7 @@ TEST_F(GopherInPlaceByHandTest, TheGopherClientWorksInPlaceAndPreviousDirectoryL
     ASSERT_TRUE(CXdotool::Keys({"alt+e", "f"}));
     EXPECT_TRUE(WaitFor([&] { return ReadWholeFile(BoxLog()).find("Find\t") != std::string::npos; }))
         << ReadWholeFile(BoxLog());
-    EXPECT_EQ(m_pListener->Lines().size(), 1u);
+    EXPECT_EQ(m_pListener->Lines().size(), 2u);
 
     // The browser going while the gopher client is in place ends the gopher program.
     ASSERT_TRUE(CXdotool::WaitForFocus(m_nMain));
