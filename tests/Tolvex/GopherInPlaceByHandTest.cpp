@@ -5,6 +5,7 @@
 #include "platform/kernel/Path.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/WinIni.h"
+#include "platform/suitelibs/ToolBarState.h"
 #include "tests/support/BroadcastListener.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CompoundFileReader.h"
@@ -380,6 +381,44 @@ TEST_F(GopherInPlaceByHandTest, TheGopherProgramOnItsOwnSavesToTessalyAndSendsTh
         return strLog.find("MAPILogoff ") != std::string::npos;
     })) << ReadWholeFile(MailLog())
         << ReadWholeFile(BoxLog());
+    const std::string strMail = ReadWholeFile(MailLog());
+    EXPECT_NE(strMail.find(" name=\"Directory.gop\" "), std::string::npos) << strMail;
+    EXPECT_NE(strMail.find("note=\"<" + GopherUrl("/1/docs") + ">\\n\\n\""), std::string::npos) << strMail;
+    const CCompoundFileContents mailed = ReadCompoundFileIndependently(MailLog().string() + ".attach1");
+    ASSERT_TRUE(mailed.bRead);
+    EXPECT_EQ(mailed.strRootClassId, kGopherClassId);
+    EXPECT_EQ(ReadWholeFile(BoxLog()), "");
+}
+
+// A tool bar of the user's own in the gopher client's in-place frame holds Send: it mails the directory
+// in place too, through the mail library's stand-in, as "Directory.gop".
+TEST_F(GopherInPlaceByHandTest, SendOnTheGopherClientsToolBarInPlaceMailsTheDirectory) {
+    ASSERT_NO_FATAL_FAILURE(RegisterGopher());
+    CToolBarState state;
+    ToolBarRecord bar;
+    bar.strName = "SendBar";
+    bar.strTitle = "Mail";
+    bar.buttons = {57611}; // Send
+    state.bars.push_back(bar);
+    const std::string strState = state.Serialize();
+    HKEY hKey = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER,
+                             "Software\\Brelmont\\Orvanta\\CurrentVersion\\gopher\\Settings", 0, nullptr, 0,
+                             KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(hKey, "InPlaceToolBars", 0, REG_BINARY, reinterpret_cast<const BYTE*>(strState.data()),
+                  static_cast<DWORD>(strState.size()));
+    RegCloseKey(hKey);
+
+    ASSERT_NO_FATAL_FAILURE(StartWebOnPage());
+    unsigned long nInPlace = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenInPlace("/1/docs", nInPlace));
+    ASSERT_TRUE(WaitForShown("/docs", 1)) << ReadWholeFile(TraceFile());
+    const std::optional<CScreenRect> frame = ScreenRect(nInPlace);
+    ASSERT_TRUE(frame.has_value());
+    ASSERT_TRUE(CXdotool::Click(frame->x + 25, frame->y + 34));
+    ASSERT_TRUE(WaitFor([&] { return ReadWholeFile(MailLog()).find("MAPILogoff ") != std::string::npos; }))
+        << ReadWholeFile(MailLog()) << ReadWholeFile(BoxLog()) << ReadWholeFile(TraceFile());
     const std::string strMail = ReadWholeFile(MailLog());
     EXPECT_NE(strMail.find(" name=\"Directory.gop\" "), std::string::npos) << strMail;
     EXPECT_NE(strMail.find("note=\"<" + GopherUrl("/1/docs") + ">\\n\\n\""), std::string::npos) << strMail;
