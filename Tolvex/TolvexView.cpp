@@ -503,11 +503,6 @@ void CTolvexView::OnUpdateSavable(CCmdUI* pCmdUI) {
     pCmdUI->Enable(bSavable);
 }
 
-void CTolvexView::NotAvailable(const char* pszWhat) {
-    CString strText = CString(pszWhat) + " is not available yet.";
-    ::MessageBox(m_hWnd, strText, "gopher", MB_OK | MB_ICONINFORMATION);
-}
-
 void CTolvexView::OnSaveToTessaly() {
     if (CTolvexDoc* pDoc = GetDocument())
         pDoc->SaveToAddressBook();

@@ -119,6 +119,4 @@ private:
                           CStringArray& plusMarks, CStringArray& names) const;
     // Copy of the selected items: each fetched into its file, then the clipboard offers them.
     void CopyItems();
-    // A command whose dialogs come with a later part of the program.
-    void NotAvailable(const char* pszWhat);
 };
