@@ -2,6 +2,9 @@
 #include "framework/OleBase/OleBaseSrvrItem.h"
 
 #include "framework/OleBase/OleBaseDoc.h"
+#include "platform/gdi/Brush.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Pen.h"
 
 IMPLEMENT_DYNAMIC(COleBaseSrvrItem, COleServerItem)
 
@@ -24,4 +27,19 @@ void COleBaseSrvrItem::OnShow() {
         return;
     COleServerItem::OnShow();
     pDoc->ConnectOnFirstShow();
+}
+
+BOOL COleBaseSrvrItem::OnDraw(CDC* pDC, CSize& /*rSize*/) {
+    const CSize extent = GetDocument()->GetItemExtent();
+    pDC->SetMapMode(MM_ANISOTROPIC);
+    pDC->SetWindowOrg(0, 0);
+    pDC->SetWindowExt(extent.cx, extent.cy);
+    CBrush brush(::GetSysColor(COLOR_BTNFACE));
+    CPen pen(PS_SOLID, 0, RGB(255, 255, 255));
+    CBrush* pOldBrush = pDC->SelectObject(&brush);
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    pDC->Rectangle(0, 0, extent.cx, extent.cy);
+    pDC->SelectObject(pOldPen);
+    pDC->SelectObject(pOldBrush);
+    return TRUE;
 }

@@ -133,8 +133,9 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     auto pDC = LookupDC(hdc);
     if (!pDC)
         return CLR_INVALID;
-    x += pDC->m_ptViewportOrg.x;
-    y += pDC->m_ptViewportOrg.y;
+    const QPoint device = AfxLogicalToDevice(*pDC).map(QPointF(x, y)).toPoint();
+    x = device.x();
+    y = device.y();
     color &= 0x00FFFFFFu;
     std::shared_ptr<CBitmapData> pHold;
     QImage* pImage = TargetImage(*pDC, pHold);
@@ -163,8 +164,9 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     auto pDC = LookupDC(hdc);
     if (!pDC)
         return CLR_INVALID;
-    x += pDC->m_ptViewportOrg.x;
-    y += pDC->m_ptViewportOrg.y;
+    const QPoint device = AfxLogicalToDevice(*pDC).map(QPointF(x, y)).toPoint();
+    x = device.x();
+    y = device.y();
     std::shared_ptr<CBitmapData> pHold;
     QImage* pImage = TargetImage(*pDC, pHold);
     if (!pImage || x < 0 || y < 0 || x >= pImage->width() || y >= pImage->height())
@@ -389,6 +391,48 @@ CPoint CDC::GetViewportOrg() const {
     POINT point{0, 0};
     ::GetViewportOrgEx(m_hDC, &point);
     return CPoint(point);
+}
+
+CPoint CDC::SetWindowOrg(int x, int y) {
+    POINT old{0, 0};
+    ::SetWindowOrgEx(m_hDC, x, y, &old);
+    return CPoint(old);
+}
+
+CPoint CDC::OffsetWindowOrg(int nWidth, int nHeight) {
+    POINT old{0, 0};
+    ::OffsetWindowOrgEx(m_hDC, nWidth, nHeight, &old);
+    return CPoint(old);
+}
+
+CPoint CDC::GetWindowOrg() const {
+    POINT point{0, 0};
+    ::GetWindowOrgEx(m_hDC, &point);
+    return CPoint(point);
+}
+
+CSize CDC::SetWindowExt(int cx, int cy) {
+    SIZE old{0, 0};
+    ::SetWindowExtEx(m_hDC, cx, cy, &old);
+    return CSize(old.cx, old.cy);
+}
+
+CSize CDC::GetWindowExt() const {
+    SIZE size{0, 0};
+    ::GetWindowExtEx(m_hDC, &size);
+    return CSize(size.cx, size.cy);
+}
+
+CSize CDC::SetViewportExt(int cx, int cy) {
+    SIZE old{0, 0};
+    ::SetViewportExtEx(m_hDC, cx, cy, &old);
+    return CSize(old.cx, old.cy);
+}
+
+CSize CDC::GetViewportExt() const {
+    SIZE size{0, 0};
+    ::GetViewportExtEx(m_hDC, &size);
+    return CSize(size.cx, size.cy);
 }
 
 void CDC::DPtoLP(LPPOINT lpPoints, int nCount) const {

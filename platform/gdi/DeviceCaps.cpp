@@ -1,4 +1,4 @@
-// The mapping mode and viewport origin of a DC, its device capabilities, and printer DCs with their jobs.
+// The mapping of a DC (mode, window and viewport), its device capabilities, and printer DCs with their jobs.
 #include "platform/gdi/GdiData.h"
 #include "platform/kernel/Path.h"
 #include "platform/qtbase/QtText.h"
@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -98,16 +99,130 @@ std::atomic<int> g_nNextJob{1};
 
 } // namespace
 
+namespace {
+
+int CapsOf(const CDcData& dc, int index) {
+    return dc.m_pPrinter ? PrinterCaps(*dc.m_pPrinter, index) : DisplayCaps(index);
+}
+
+// Logical units per inch of the fixed modes, 0 for the others.
+int UnitsPerInch(int nMode) {
+    switch (nMode) {
+    case MM_LOMETRIC:
+        return 254;
+    case MM_HIMETRIC:
+        return 2540;
+    case MM_LOENGLISH:
+        return 100;
+    case MM_HIENGLISH:
+        return 1000;
+    case MM_TWIPS:
+        return 1440;
+    default:
+        return 0;
+    }
+}
+
+// MM_ISOTROPIC keeps one scale on both axes: the viewport extent gives up what the other axis lacks.
+void FitIsotropic(CDcData& dc) {
+    const SIZE& we = dc.m_sizeWindowExt;
+    SIZE& ve = dc.m_sizeViewportExt;
+    const double sx = std::abs(static_cast<double>(ve.cx) / we.cx);
+    const double sy = std::abs(static_cast<double>(ve.cy) / we.cy);
+    if (sx > sy)
+        ve.cx = (ve.cx < 0 ? -1 : 1) * static_cast<LONG>(std::lround(std::abs(we.cx) * sy));
+    else if (sy > sx)
+        ve.cy = (ve.cy < 0 ? -1 : 1) * static_cast<LONG>(std::lround(std::abs(we.cy) * sx));
+}
+
+bool ScalesFreely(const CDcData& dc) {
+    return dc.m_nMapMode == MM_ISOTROPIC || dc.m_nMapMode == MM_ANISOTROPIC;
+}
+
+template <class T> BOOL GetValue(HDC hdc, T CDcData::*pMember, T* pOut) {
+    auto pDC = LookupDC(hdc);
+    if (!pDC || !pOut)
+        return FALSE;
+    *pOut = (*pDC).*pMember;
+    return TRUE;
+}
+
+BOOL SetOrigin(HDC hdc, POINT CDcData::*pMember, int x, int y, bool bOffset, LPPOINT lppt) {
+    auto pDC = LookupDC(hdc);
+    if (!pDC)
+        return FALSE;
+    POINT& origin = (*pDC).*pMember;
+    if (lppt)
+        *lppt = origin;
+    origin = bOffset ? POINT{origin.x + x, origin.y + y} : POINT{x, y};
+    return TRUE;
+}
+
+BOOL SetExtent(HDC hdc, SIZE CDcData::*pMember, int cx, int cy, LPSIZE lpsz) {
+    auto pDC = LookupDC(hdc);
+    if (!pDC)
+        return FALSE;
+    if (lpsz)
+        *lpsz = (*pDC).*pMember;
+    if (!ScalesFreely(*pDC))
+        return TRUE;
+    if (cx == 0 || cy == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    (*pDC).*pMember = SIZE{cx, cy};
+    if (pDC->m_nMapMode == MM_ISOTROPIC)
+        FitIsotropic(*pDC);
+    return TRUE;
+}
+
+BOOL MapPoints(HDC hdc, LPPOINT lppt, int c, bool bToDevice) {
+    auto pDC = LookupDC(hdc);
+    if (!pDC || (!lppt && c > 0))
+        return FALSE;
+    QTransform transform = AfxLogicalToDevice(*pDC);
+    if (!bToDevice) {
+        bool bInvertible = false;
+        transform = transform.inverted(&bInvertible);
+        if (!bInvertible)
+            return FALSE;
+    }
+    for (int i = 0; i < c; ++i) {
+        const QPointF point = transform.map(QPointF(lppt[i].x, lppt[i].y));
+        lppt[i] = POINT{static_cast<LONG>(std::lround(point.x())), static_cast<LONG>(std::lround(point.y()))};
+    }
+    return TRUE;
+}
+
+} // namespace
+
+QTransform AfxLogicalToDevice(const CDcData& dc) {
+    const SIZE& we = dc.m_sizeWindowExt;
+    const SIZE& ve = dc.m_sizeViewportExt;
+    const double sx = we.cx ? static_cast<double>(ve.cx) / we.cx : 1.0;
+    const double sy = we.cy ? static_cast<double>(ve.cy) / we.cy : 1.0;
+    return QTransform(sx, 0, 0, sy, dc.m_ptViewportOrg.x - dc.m_ptWindowOrg.x * sx,
+                      dc.m_ptViewportOrg.y - dc.m_ptWindowOrg.y * sy);
+}
+
 int SetMapMode(HDC hdc, int iMode) {
     auto pDC = LookupDC(hdc);
     if (!pDC)
         return 0;
-    if (iMode != MM_TEXT) {
+    if (iMode < MM_TEXT || iMode > MM_ANISOTROPIC) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     const int nOld = pDC->m_nMapMode;
     pDC->m_nMapMode = iMode;
+    const int nUnits = UnitsPerInch(iMode == MM_ISOTROPIC ? MM_LOMETRIC : iMode);
+    if (iMode == MM_TEXT) {
+        pDC->m_sizeWindowExt = SIZE{1, 1};
+        pDC->m_sizeViewportExt = SIZE{1, 1};
+    } else if (nUnits > 0) {
+        pDC->m_sizeWindowExt = SIZE{nUnits, nUnits};
+        pDC->m_sizeViewportExt = SIZE{CapsOf(*pDC, LOGPIXELSX), -CapsOf(*pDC, LOGPIXELSY)};
+    }
     return nOld;
 }
 
@@ -117,54 +232,51 @@ int GetMapMode(HDC hdc) {
 }
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-    auto pDC = LookupDC(hdc);
-    if (!pDC)
-        return FALSE;
-    if (lppt)
-        *lppt = pDC->m_ptViewportOrg;
-    pDC->m_ptViewportOrg = POINT{x, y};
-    return TRUE;
+    return SetOrigin(hdc, &CDcData::m_ptViewportOrg, x, y, false, lppt);
 }
 
 BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppoint) {
-    auto pDC = LookupDC(hdc);
-    if (!pDC || !lppoint)
-        return FALSE;
-    *lppoint = pDC->m_ptViewportOrg;
-    return TRUE;
+    return GetValue(hdc, &CDcData::m_ptViewportOrg, lppoint);
 }
 
 BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-    auto pDC = LookupDC(hdc);
-    if (!pDC)
-        return FALSE;
-    if (lppt)
-        *lppt = pDC->m_ptViewportOrg;
-    pDC->m_ptViewportOrg.x += x;
-    pDC->m_ptViewportOrg.y += y;
-    return TRUE;
+    return SetOrigin(hdc, &CDcData::m_ptViewportOrg, x, y, true, lppt);
+}
+
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    return SetOrigin(hdc, &CDcData::m_ptWindowOrg, x, y, false, lppt);
+}
+
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppoint) {
+    return GetValue(hdc, &CDcData::m_ptWindowOrg, lppoint);
+}
+
+BOOL OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    return SetOrigin(hdc, &CDcData::m_ptWindowOrg, x, y, true, lppt);
+}
+
+BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
+    return SetExtent(hdc, &CDcData::m_sizeWindowExt, x, y, lpsz);
+}
+
+BOOL GetWindowExtEx(HDC hdc, LPSIZE lpsize) {
+    return GetValue(hdc, &CDcData::m_sizeWindowExt, lpsize);
+}
+
+BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
+    return SetExtent(hdc, &CDcData::m_sizeViewportExt, x, y, lpsz);
+}
+
+BOOL GetViewportExtEx(HDC hdc, LPSIZE lpsize) {
+    return GetValue(hdc, &CDcData::m_sizeViewportExt, lpsize);
 }
 
 BOOL DPtoLP(HDC hdc, LPPOINT lppt, int c) {
-    auto pDC = LookupDC(hdc);
-    if (!pDC || (!lppt && c > 0))
-        return FALSE;
-    for (int i = 0; i < c; ++i) {
-        lppt[i].x -= pDC->m_ptViewportOrg.x;
-        lppt[i].y -= pDC->m_ptViewportOrg.y;
-    }
-    return TRUE;
+    return MapPoints(hdc, lppt, c, false);
 }
 
 BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c) {
-    auto pDC = LookupDC(hdc);
-    if (!pDC || (!lppt && c > 0))
-        return FALSE;
-    for (int i = 0; i < c; ++i) {
-        lppt[i].x += pDC->m_ptViewportOrg.x;
-        lppt[i].y += pDC->m_ptViewportOrg.y;
-    }
-    return TRUE;
+    return MapPoints(hdc, lppt, c, true);
 }
 
 int GetDeviceCaps(HDC hdc, int index) {

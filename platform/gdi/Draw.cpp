@@ -2,6 +2,7 @@
 #include "platform/gdi/GdiData.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -16,17 +17,17 @@ void StoreMono(const QImage& colour, QImage& mono) {
 }
 
 // Runs fn with a painter on the DC's surface: the painter DC's own (its state restored afterwards),
-// or one opened on the memory DC's bitmap for the call.
+// or one opened on the memory DC's bitmap for the call; either maps logical units as the DC says.
 BOOL WithPainter(HDC hdc, const std::function<void(QPainter&, CDcData&)>& fn) {
     auto pDC = LookupDC(hdc);
     if (!pDC)
         return FALSE;
-    const QPoint origin(pDC->m_ptViewportOrg.x, pDC->m_ptViewportOrg.y);
+    const QTransform mapping = AfxLogicalToDevice(*pDC);
     if (pDC->m_pPainter) {
         QPainter& painter = *pDC->m_pPainter;
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.translate(origin);
+        painter.setTransform(mapping, true);
         fn(painter, *pDC);
         painter.restore();
         return TRUE;
@@ -39,7 +40,7 @@ BOOL WithPainter(HDC hdc, const std::function<void(QPainter&, CDcData&)>& fn) {
         QImage colour = image.convertToFormat(QImage::Format_RGB32);
         {
             QPainter painter(&colour);
-            painter.translate(origin);
+            painter.setTransform(mapping, true);
             fn(painter, *pDC);
         }
         StoreMono(colour, image);
@@ -48,7 +49,7 @@ BOOL WithPainter(HDC hdc, const std::function<void(QPainter&, CDcData&)>& fn) {
     }
     {
         QPainter painter(&image);
-        painter.translate(origin);
+        painter.setTransform(mapping, true);
         fn(painter, *pDC);
     }
     pDC->NoteDrawn();
@@ -89,15 +90,30 @@ bool IsThinPen(const CDcData& dc) {
     return !dc.m_pPen || dc.m_pPen->m_nWidth <= 1;
 }
 
+// A thin pen is one pixel wide whatever the mapping scales: its pixels are worked out on the device.
+// Maps the points to device pixels and leaves the painter drawing in them, when the mapping scales.
+template <size_t N> void ToDevicePixels(QPainter& painter, std::array<QPoint*, N> points) {
+    const QTransform transform = painter.transform();
+    if (transform.type() <= QTransform::TxTranslate)
+        return;
+    for (QPoint* pPoint : points)
+        *pPoint = transform.map(QPointF(*pPoint)).toPoint();
+    painter.resetTransform();
+}
+
 QColor PenColour(const CDcData& dc) {
     return ColorFromColorRef(dc.m_pPen ? dc.m_pPen->m_crColor & 0x00FFFFFFu : RGB(0, 0, 0));
 }
 
 void DrawLine(QPainter& painter, const CDcData& dc, int x0, int y0, int x1, int y1) {
     if (IsThinPen(dc)) {
+        QPoint from(x0, y0), to(x1, y1);
+        const QTransform kept = painter.transform();
+        ToDevicePixels<2>(painter, {&from, &to});
         painter.setPen(QPen(PenColour(dc), 0));
-        for (const QPoint& p : LinePoints(x0, y0, x1, y1))
+        for (const QPoint& p : LinePoints(from.x(), from.y(), to.x(), to.y()))
             painter.drawPoint(p);
+        painter.setTransform(kept);
         return;
     }
     painter.setPen(QPen(PenColour(dc), dc.m_pPen->m_nWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -109,19 +125,19 @@ QImage SourcePixels(HDC hdcSrc, int x, int y, int cx, int cy, const CDcData& des
     auto pSrc = LookupDC(hdcSrc);
     if (!pSrc)
         return QImage();
-    x += pSrc->m_ptViewportOrg.x;
-    y += pSrc->m_ptViewportOrg.y;
+    // The source rectangle in the source's own mapping; a destination that maps it larger stretches it.
+    const QRect rect = AfxLogicalToDevice(*pSrc).mapRect(QRect(x, y, cx, cy));
     QImage source;
     if (pSrc->m_pPainter) {
         QPaintDevice* pDevice = pSrc->m_pPainter->device();
         if (!pDevice || pDevice->devType() != QInternal::Image)
             return QImage();
-        source = static_cast<QImage*>(pDevice)->copy(x, y, cx, cy);
+        source = static_cast<QImage*>(pDevice)->copy(rect);
     } else {
         auto pBitmap = LookupBitmap(pSrc->m_hBitmap);
         if (!pBitmap)
             return QImage();
-        source = pBitmap->m_image.copy(x, y, cx, cy);
+        source = pBitmap->m_image.copy(rect);
     }
     if (source.depth() == 1) {
         // A monochrome source takes the destination's colours: 0 the text colour, 1 the background.
@@ -186,6 +202,15 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
             return;
         const COLORREF crBrush = dc.m_pBrush ? dc.m_pBrush->m_crColor : RGB(255, 255, 255);
         if (IsThinPen(dc)) {
+            QPoint topLeft(left, top), bottomRight(right, bottom);
+            ToDevicePixels<2>(painter, {&topLeft, &bottomRight});
+            // A mapping with y upwards turns the rectangle over.
+            left = std::min(topLeft.x(), bottomRight.x());
+            right = std::max(topLeft.x(), bottomRight.x());
+            top = std::min(topLeft.y(), bottomRight.y());
+            bottom = std::max(topLeft.y(), bottomRight.y());
+            if (right == left || bottom == top)
+                return;
             FillColour(painter, left + 1, top + 1, right - 1, bottom - 1, crBrush);
             const QColor pen = PenColour(dc);
             painter.fillRect(QRect(left, top, right - left, 1), pen);
@@ -260,6 +285,6 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
         painter.setCompositionMode(rop == SRCAND     ? QPainter::RasterOp_SourceAndDestination
                                    : rop == SRCPAINT ? QPainter::RasterOp_SourceOrDestination
                                                      : QPainter::CompositionMode_Source);
-        painter.drawImage(x, y, source);
+        painter.drawImage(QRect(x, y, cx, cy), source);
     });
 }

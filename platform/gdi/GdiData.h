@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegion>
+#include <QTransform>
 
 #include <functional>
 #include <memory>
@@ -103,9 +104,12 @@ public:
     HFONT m_hFont = nullptr;
     std::shared_ptr<CFontData> m_pFont;
     int m_nBkMode = OPAQUE;
+    // The mapping: the window (logical origin and extent) onto the viewport (device origin and extent).
     int m_nMapMode = MM_TEXT;
-    // Where logical (0, 0) lands on the device.
+    POINT m_ptWindowOrg{0, 0};
+    SIZE m_sizeWindowExt{1, 1};
     POINT m_ptViewportOrg{0, 0};
+    SIZE m_sizeViewportExt{1, 1};
     // A printer DC's printer, and the job's state; declared before the painter, which ends first.
     std::unique_ptr<QPrinter> m_pPrinter;
     bool m_bDocStarted = false;
@@ -154,6 +158,8 @@ QFont AfxFontFromLogFont(const LOGFONT& lf);
 BOOL AfxWithDCPainter(HDC hdc, const std::function<void(QPainter&, CDcData&)>& fn);
 // Fills [left, right) x [top, bottom) of the DC with a colour; FALSE for an invalid DC.
 BOOL FillRectColour(HDC hdc, const RECT* lprc, COLORREF color);
+// The DC's mapping from logical points to device pixels (platform/gdi/DeviceCaps.cpp).
+QTransform AfxLogicalToDevice(const CDcData& dc);
 // COLORREF and QColor.
 QColor ColorFromColorRef(COLORREF cr);
 COLORREF ColorRefFromRgb(QRgb rgb);

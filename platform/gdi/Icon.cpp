@@ -140,10 +140,9 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON hIcon, int cx, int cy, UINT, HBRUSH
     if (image.isNull() || !pDC)
         return FALSE;
     const QSize size(cx > 0 ? cx : image.width(), cy > 0 ? cy : image.height());
-    x += pDC->m_ptViewportOrg.x;
-    y += pDC->m_ptViewportOrg.y;
+    const QRect target = AfxLogicalToDevice(*pDC).mapRect(QRect(QPoint(x, y), size));
     if (pDC->m_pPainter) {
-        pDC->m_pPainter->drawImage(QRect(QPoint(x, y), size), image);
+        pDC->m_pPainter->drawImage(target, image);
         return TRUE;
     }
     std::shared_ptr<CBitmapData> pBitmap = LookupBitmap(pDC->m_hBitmap);
@@ -151,7 +150,7 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON hIcon, int cx, int cy, UINT, HBRUSH
         return FALSE;
     {
         QPainter painter(&pBitmap->m_image);
-        painter.drawImage(QRect(QPoint(x, y), size), image);
+        painter.drawImage(target, image);
     }
     pDC->NoteDrawn();
     return TRUE;

@@ -316,17 +316,39 @@ int DrawTextEx(HDC hdc, LPSTR lpchText, int cchText, LPRECT lprc, UINT format, L
 // A dotted frame drawn by inverting pixels: drawing it twice leaves the pixels as they were.
 BOOL DrawFocusRect(HDC hdc, const RECT* lprc);
 
-// Mapping: MM_TEXT only, one logical unit a device pixel with y downwards. The viewport origin is the
-// device point where logical (0, 0) lands; every drawing call and BitBlt's source follow it.
+// Mapping modes: the window (origin and extent, in logical units) maps onto the viewport (origin and
+// extent, in device pixels). MM_TEXT is one unit a pixel, y downwards; the metric and English modes are
+// fixed units at the device's resolution with y upwards; MM_ISOTROPIC keeps both axes at one scale (the
+// viewport extent shrinks to fit), MM_ANISOTROPIC scales each axis as its extents say. Every drawing
+// call, BitBlt's source, GetPixel/SetPixel and the point conversions follow the mapping; a pen of width
+// 0 or 1 stays one pixel wide at any scale.
 #ifndef MM_TEXT
 #define MM_TEXT 1
 #endif
-// Returns the previous mode; 0 for a mode other than MM_TEXT (the DC keeps MM_TEXT).
+#define MM_LOMETRIC 2
+#define MM_HIMETRIC 3
+#define MM_LOENGLISH 4
+#define MM_HIENGLISH 5
+#define MM_TWIPS 6
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
+// Returns the previous mode; 0 for an unknown mode (the DC keeps its own). Choosing a fixed mode sets
+// its extents; MM_ISOTROPIC starts from MM_LOMETRIC's, MM_ANISOTROPIC keeps the extents it finds.
 int SetMapMode(HDC hdc, int iMode);
 int GetMapMode(HDC hdc);
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppoint);
 BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppoint);
+BOOL OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+// Extents change only in MM_ISOTROPIC and MM_ANISOTROPIC (elsewhere the call is ignored and succeeds);
+// a zero extent fails.
+BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz);
+BOOL GetWindowExtEx(HDC hdc, LPSIZE lpsize);
+BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz);
+BOOL GetViewportExtEx(HDC hdc, LPSIZE lpsize);
+// Points between the two spaces, rounded to the nearest unit.
 BOOL DPtoLP(HDC hdc, LPPOINT lppt, int c);
 BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c);
 

@@ -11,6 +11,8 @@
 #include "platform/classlib/StdIds.h"
 #include "platform/docview/SingleDocTemplate.h"
 #include "platform/docview/WinApp.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Path.h"
 #include "platform/ole/OleClientItem.h"
@@ -623,6 +625,46 @@ TEST_F(OleBaseDocTest, EmbeddedItemReportsTheItemExtent) {
         size = CSize(-1, -1);
         EXPECT_FALSE(pItem->OnGetExtent(nAspect, size)) << nAspect;
         EXPECT_EQ(size, CSize(-1, -1));
+    }
+}
+
+// The placeholder: the item extent mapped onto the pixels the container gives it, filled with the button
+// face and outlined in white, one pixel wide, whatever the extent.
+TEST_F(OleBaseDocTest, TheEmbeddedItemDrawsAPlaceholderOverItsExtent) {
+    struct Case {
+        CSize extent;   // HIMETRIC
+        CSize viewport; // the container's pixels for it
+    };
+    const COLORREF BLACK = RGB(0, 0, 0), WHITE = RGB(255, 255, 255), FACE = ::GetSysColor(COLOR_BTNFACE);
+    ASSERT_NE(FACE, WHITE);
+    ASSERT_NE(FACE, BLACK);
+    for (const Case& c : {Case{CSize(6000, 6000), CSize(60, 40)}, Case{CSize(12000, 3000), CSize(90, 25)}}) {
+        SCOPED_TRACE(c.viewport.cx);
+        CTestDoc doc;
+        doc.SetItemExtent(c.extent.cx, c.extent.cy);
+        COleServerItem* pItem = doc.GetEmbeddedItem();
+        ASSERT_NE(pItem, nullptr);
+        CDC dc;
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateBitmap(100, 50, 1, 32, nullptr));
+        CBitmap* pOld = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, 100, 50, BLACK);
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetViewportExt(c.viewport);
+        CSize size(0, 0);
+        EXPECT_TRUE(pItem->OnDraw(&dc, size));
+        EXPECT_EQ(dc.GetWindowExt(), c.extent);
+        dc.SetMapMode(MM_TEXT);
+        const int cx = c.viewport.cx, cy = c.viewport.cy;
+        for (const CPoint& pt : {CPoint(0, 0), CPoint(cx - 1, 0), CPoint(0, cy - 1), CPoint(cx - 1, cy - 1),
+                                 CPoint(cx / 2, 0), CPoint(0, cy / 2)})
+            EXPECT_EQ(dc.GetPixel(pt), WHITE) << pt.x << "," << pt.y;
+        for (const CPoint& pt : {CPoint(1, 1), CPoint(cx / 2, cy / 2), CPoint(cx - 2, cy - 2)})
+            EXPECT_EQ(dc.GetPixel(pt), FACE) << pt.x << "," << pt.y;
+        for (const CPoint& pt : {CPoint(cx, cy / 2), CPoint(cx / 2, cy), CPoint(99, 49)})
+            EXPECT_EQ(dc.GetPixel(pt), BLACK) << "outside the viewport " << pt.x << "," << pt.y;
+        dc.SelectObject(pOld);
     }
 }
 

@@ -127,10 +127,11 @@ TEST_F(DeviceTest, TheViewportOriginMovesEveryKindOfDrawing) {
     source.SelectObject(pOld);
 }
 
-TEST_F(DeviceTest, MappingIsTextOnlyAndPointsConvertThroughTheOrigin) {
+TEST_F(DeviceTest, TextMappingStartsAndPointsConvertThroughTheOrigin) {
     EXPECT_EQ(m_dc.GetMapMode(), MM_TEXT);
     EXPECT_EQ(m_dc.SetMapMode(MM_TEXT), MM_TEXT);
-    EXPECT_EQ(m_dc.SetMapMode(2), 0) << "other modes are refused";
+    EXPECT_EQ(m_dc.SetMapMode(0), 0) << "an unknown mode is refused";
+    EXPECT_EQ(m_dc.SetMapMode(9), 0) << "an unknown mode is refused";
     EXPECT_EQ(m_dc.GetMapMode(), MM_TEXT);
     EXPECT_EQ(m_dc.SetViewportOrg(-10, -20), CPoint(0, 0));
     EXPECT_EQ(m_dc.OffsetViewportOrg(3, 4), CPoint(-10, -20));

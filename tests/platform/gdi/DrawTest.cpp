@@ -1,5 +1,5 @@
-// GDI drawing on memory DCs, pixel by pixel: fills, lines, rectangles, bit-block copies, system colours
-// and bitmap resources.
+// GDI drawing on memory DCs, pixel by pixel: fills, lines, rectangles, bit-block copies, the mapping
+// modes, system colours and bitmap resources.
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiData.h"
 
@@ -186,3 +186,199 @@ TEST_F(LoadBitmapTest, LoadsThePngResourceByIdAndRefusesAMissingOne) {
 }
 
 } // namespace
+
+namespace {
+
+struct MappingCase {
+    const char* pszName;
+    int nMode;
+    POINT ptWindowOrg;
+    SIZE sizeWindowExt;
+    POINT ptViewportOrg;
+    SIZE sizeViewportExt;
+    RECT rcLogical;
+    std::set<std::pair<int, int>> expected; // the filled pixels
+};
+
+std::set<std::pair<int, int>> Block(int left, int top, int right, int bottom) {
+    std::set<std::pair<int, int>> pixels;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            pixels.emplace(x, y);
+    return pixels;
+}
+
+} // namespace
+
+// Logical units reach the pixels through the window and the viewport: origins in every mode, extents
+// only where the mode scales.
+TEST_F(DrawTest, FillsFollowTheMappingMode) {
+    const COLORREF RED = RGB(255, 0, 0);
+    const MappingCase cases[] = {
+        {"text mode, no origins", MM_TEXT, {0, 0}, {1, 1}, {0, 0}, {1, 1}, {1, 1, 3, 2}, Block(1, 1, 3, 2)},
+        {"text mode keeps its unit whatever the extents",
+         MM_TEXT,
+         {0, 0},
+         {100, 100},
+         {0, 0},
+         {1, 1},
+         {1, 1, 3, 2},
+         Block(1, 1, 3, 2)},
+        {"text mode with a window origin",
+         MM_TEXT,
+         {2, 1},
+         {1, 1},
+         {0, 0},
+         {1, 1},
+         {2, 1, 4, 3},
+         Block(0, 0, 2, 2)},
+        {"anisotropic halves",
+         MM_ANISOTROPIC,
+         {0, 0},
+         {800, 600},
+         {0, 0},
+         {8, 6},
+         {0, 0, 400, 300},
+         Block(0, 0, 4, 3)},
+        {"anisotropic with a viewport origin",
+         MM_ANISOTROPIC,
+         {0, 0},
+         {100, 100},
+         {2, 1},
+         {1, 1},
+         {0, 0, 300, 200},
+         Block(2, 1, 5, 3)},
+        {"isotropic takes the smaller scale",
+         MM_ISOTROPIC,
+         {0, 0},
+         {100, 100},
+         {0, 0},
+         {8, 2},
+         {0, 0, 200, 100},
+         Block(0, 0, 4, 2)},
+    };
+    for (const MappingCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_dc.FillSolidRect(0, 0, 8, 6, WHITE);
+        ASSERT_NE(m_dc.SetMapMode(c.nMode), 0);
+        m_dc.SetWindowOrg(c.ptWindowOrg.x, c.ptWindowOrg.y);
+        m_dc.SetWindowExt(c.sizeWindowExt.cx, c.sizeWindowExt.cy);
+        m_dc.SetViewportOrg(c.ptViewportOrg.x, c.ptViewportOrg.y);
+        m_dc.SetViewportExt(c.sizeViewportExt.cx, c.sizeViewportExt.cy);
+        m_dc.FillSolidRect(&c.rcLogical, RED);
+        EXPECT_EQ(m_dc.GetMapMode(), c.nMode);
+        // Pixels are read in device units.
+        m_dc.SetMapMode(MM_TEXT);
+        m_dc.SetWindowOrg(0, 0);
+        m_dc.SetViewportOrg(0, 0);
+        EXPECT_EQ(PixelsOf(RED), c.expected);
+    }
+    EXPECT_EQ(m_dc.SetMapMode(12345), 0) << "an unknown mode is refused";
+    m_dc.SetMapMode(MM_ANISOTROPIC);
+    m_dc.SetWindowExt(100, 100);
+    EXPECT_EQ(m_dc.SetWindowExt(0, 5), CSize(100, 100)) << "a zero extent is refused; the old one comes back";
+    EXPECT_EQ(m_dc.SetWindowExt(1, 1), CSize(100, 100)) << "the refused extent was kept";
+}
+
+// Points convert through the window and the viewport both ways; the fixed modes count from the device's
+// resolution with y upwards.
+TEST_F(DrawTest, PointsConvertThroughTheWindowAndTheViewport) {
+    const int nDpi = m_dc.GetDeviceCaps(LOGPIXELSX);
+    ASSERT_GT(nDpi, 0);
+    struct PointCase {
+        const char* pszName;
+        int nMode;
+        POINT ptWindowOrg;
+        SIZE sizeWindowExt;
+        POINT ptViewportOrg;
+        SIZE sizeViewportExt;
+        POINT ptLogical;
+        POINT ptDevice;
+    };
+    const PointCase cases[] = {
+        {"text", MM_TEXT, {3, 4}, {1, 1}, {10, 20}, {1, 1}, {5, 5}, {12, 21}},
+        {"anisotropic", MM_ANISOTROPIC, {100, 0}, {1000, 500}, {5, 5}, {100, -100}, {600, 250}, {55, -45}},
+        {"isotropic fits the viewport",
+         MM_ISOTROPIC,
+         {0, 0},
+         {100, 100},
+         {0, 0},
+         {50, 200},
+         {100, 100},
+         {50, 50}},
+        {"himetric: an inch is the device's resolution",
+         MM_HIMETRIC,
+         {0, 0},
+         {1, 1},
+         {0, 0},
+         {1, 1},
+         {2540, -2540},
+         {nDpi, nDpi}},
+        {"twips", MM_TWIPS, {0, 0}, {1, 1}, {0, 0}, {1, 1}, {720, -1440}, {nDpi / 2, nDpi}},
+    };
+    for (const PointCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_dc.SetMapMode(c.nMode);
+        m_dc.SetWindowOrg(c.ptWindowOrg.x, c.ptWindowOrg.y);
+        m_dc.SetWindowExt(c.sizeWindowExt.cx, c.sizeWindowExt.cy);
+        m_dc.SetViewportOrg(c.ptViewportOrg.x, c.ptViewportOrg.y);
+        m_dc.SetViewportExt(c.sizeViewportExt.cx, c.sizeViewportExt.cy);
+        POINT pt = c.ptLogical;
+        m_dc.LPtoDP(&pt);
+        EXPECT_EQ(CPoint(pt), CPoint(c.ptDevice));
+        m_dc.DPtoLP(&pt);
+        EXPECT_EQ(CPoint(pt), CPoint(c.ptLogical));
+        m_dc.SetWindowOrg(0, 0);
+        m_dc.SetViewportOrg(0, 0);
+    }
+    m_dc.SetMapMode(MM_ISOTROPIC);
+    m_dc.SetWindowExt(100, 100);
+    m_dc.SetViewportExt(50, 200);
+    EXPECT_EQ(m_dc.GetViewportExt(), CSize(50, 50)) << "the isotropic viewport shrinks to one scale";
+    m_dc.SetMapMode(MM_TEXT);
+    EXPECT_EQ(m_dc.GetWindowExt(), CSize(1, 1));
+    EXPECT_EQ(m_dc.SetWindowExt(40, 40), CSize(1, 1));
+    EXPECT_EQ(m_dc.GetWindowExt(), CSize(1, 1)) << "text mode ignores extents";
+}
+
+// A pen of width 0 draws one pixel wide however far the mapping scales, also with y upwards; fills scale.
+TEST_F(DrawTest, ThinPensStayOnePixelWideUnderAScalingMapping) {
+    const COLORREF RED = RGB(255, 0, 0), BLUE = RGB(0, 0, 255);
+    CPen pen(PS_SOLID, 0, RED);
+    CBrush brush(BLUE);
+    CPen* pOldPen = m_dc.SelectObject(&pen);
+    CBrush* pOldBrush = m_dc.SelectObject(&brush);
+    struct ScaleCase {
+        const char* pszName;
+        SIZE sizeViewportExt;
+        POINT ptViewportOrg;
+    };
+    for (const ScaleCase& c :
+         {ScaleCase{"y downwards", {8, 6}, {0, 0}}, ScaleCase{"y upwards", {8, -6}, {0, 6}}}) {
+        SCOPED_TRACE(c.pszName);
+        m_dc.FillSolidRect(0, 0, 8, 6, WHITE);
+        m_dc.SetMapMode(MM_ANISOTROPIC);
+        m_dc.SetWindowExt(800, 600);
+        m_dc.SetViewportExt(c.sizeViewportExt.cx, c.sizeViewportExt.cy);
+        m_dc.SetViewportOrg(c.ptViewportOrg.x, c.ptViewportOrg.y);
+        m_dc.Rectangle(0, 0, 800, 600);
+        m_dc.SetMapMode(MM_TEXT);
+        m_dc.SetViewportOrg(0, 0);
+        std::set<std::pair<int, int>> outline = Block(0, 0, 8, 6), inside = Block(1, 1, 7, 5);
+        for (const auto& p : inside)
+            outline.erase(p);
+        EXPECT_EQ(PixelsOf(RED), outline);
+        EXPECT_EQ(PixelsOf(BLUE), inside);
+    }
+    // A line across the middle: every pixel of its row, none doubled into the next.
+    m_dc.FillSolidRect(0, 0, 8, 6, WHITE);
+    m_dc.SetMapMode(MM_ANISOTROPIC);
+    m_dc.SetWindowExt(800, 600);
+    m_dc.SetViewportExt(8, 6);
+    m_dc.MoveTo(0, 300);
+    m_dc.LineTo(800, 300);
+    m_dc.SetMapMode(MM_TEXT);
+    EXPECT_EQ(PixelsOf(RED), Block(0, 3, 8, 4));
+    m_dc.SelectObject(pOldBrush);
+    m_dc.SelectObject(pOldPen);
+}
