@@ -44,6 +44,11 @@ COleBaseFrame::~COleBaseFrame() = default;
 int COleBaseFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (COleIPFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
+    if (!m_wndResizeBar.Create(this, WS_CHILD | WS_VISIBLE, AFX_IDW_RESIZE_BAR)) {
+        TRACE("Failed to create resize bar\n");
+        return -1;
+    }
+    m_dropTarget.Register(this);
     return 0;
 }
 

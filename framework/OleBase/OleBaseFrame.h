@@ -1,9 +1,12 @@
 // COleBaseFrame: the frame that an internet program's document lives in while it is active in place in
-// a container: the program's tool bars docked in it, the File commands taken off them, and the
-// document's ordinary views hidden while it exists.
+// a container: the program's tool bars docked in it, the File commands taken off them, the resize bar
+// around the object, a drop target that keeps drops from the container, and the document's ordinary
+// views hidden while it exists.
 #pragma once
 
+#include "platform/ole/OleDropTarget.h"
 #include "platform/ole/OleIPFrameWnd.h"
+#include "platform/ole/OleResizeBar.h"
 #include "platform/suitelibs/ToolBarArray.h"
 
 class COleBaseDoc;
@@ -24,6 +27,8 @@ public:
 
     CToolBarArray m_toolBars;
     COleBaseDoc* m_pServerDoc = nullptr; // not owned; recorded when the client area is made
+    COleResizeBar m_wndResizeBar;
+    COleDropTarget m_dropTarget; // drops over the object stop here
 
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;

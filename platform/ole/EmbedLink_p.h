@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ole/EmbedProtocol_p.h"
+#include "platform/ole/OleDropTarget.h"
 #include "platform/types/WinTypes.h"
 
 #include <memory>
@@ -43,6 +44,8 @@ public:
     QWidget* m_pContainer = nullptr;      // owned by its parent widget, deleted by the item
     QObject* m_pKeyboardReturn = nullptr; // owned; deleted with the container
     HWND m_hWndInPlace = nullptr;
+    std::unique_ptr<COleDropTarget>
+        m_pDropTarget; // on the in-place window, refusing what the object does not take
     std::string m_strMessage;
     std::vector<BYTE> m_saved;
     BOOL m_bSaved = FALSE;

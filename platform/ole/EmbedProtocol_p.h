@@ -28,6 +28,9 @@ enum EMBEDFRAME : uint16_t {
     // server: a command id (32 bits) that the server's program posted as WM_COMMAND to the container's
     // outermost window, which the container posts to its frame
     EMBED_POSTCOMMAND = 16,
+    // server: the place the user asked for with the resize bar: left, top, right, bottom (signed, in
+    // pixels) relative to the top left of the object's place now
+    EMBED_POSRECT = 40,
 };
 
 // EMBED_DOVERB flags.

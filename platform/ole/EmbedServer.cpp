@@ -150,6 +150,13 @@ void CEmbedServer::PostContainerCommand(UINT nID) {
     Send(frame);
 }
 
+void CEmbedServer::SendPositionRequest(const RECT& rect) {
+    CEmbedFrame frame{EMBED_POSRECT, {}};
+    for (LONG n : {rect.left, rect.top, rect.right, rect.bottom})
+        frame.AddLong(static_cast<uint32_t>(n));
+    Send(frame);
+}
+
 void CEmbedServer::OnReadable() {
     if (m_bEnding)
         return;

@@ -2,6 +2,7 @@
 // one document it asked for.
 #pragma once
 
+#include "platform/classlib/Point.h"
 #include "platform/ole/EmbedProtocol_p.h"
 
 #include <memory>
@@ -34,6 +35,8 @@ public:
     HWND GetContainerWindow();
     // Hands a command id to the container, which posts it to its frame.
     void PostContainerCommand(UINT nID);
+    // Asks the container for a new place of the object, relative to its place now.
+    void SendPositionRequest(const RECT& rect);
     // The document closed on its own (the user ended the program): the container hears of it.
     void OnDocumentClosed(COleServerDoc* pDoc);
 

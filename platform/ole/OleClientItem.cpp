@@ -275,6 +275,16 @@ BOOL CEmbedLink::OnSideFrame(const CEmbedFrame& frame) {
             m_pItem->OnLinkMessage(m_strMessage.c_str());
         return TRUE;
     }
+    case EMBED_POSRECT: {
+        uint32_t n[4] = {};
+        for (uint32_t& nEdge : n)
+            if (!frame.GetLong(nPos, nEdge))
+                return FALSE;
+        if (m_pItem && m_bActive)
+            m_pItem->OnLinkPositionRequest(CRect(static_cast<int32_t>(n[0]), static_cast<int32_t>(n[1]),
+                                                 static_cast<int32_t>(n[2]), static_cast<int32_t>(n[3])));
+        return TRUE;
+    }
     case EMBED_SAVED:
         m_saved = frame.payload;
         m_bSaved = TRUE;
@@ -501,6 +511,9 @@ BOOL COleClientItem::DoVerb(LONG nVerb, CView* pView, void* /*lpMsg*/) {
         qApp->installEventFilter(m_pLink->m_pKeyboardReturn);
         m_pLink->m_pContainer = pContainer;
         m_pLink->m_hWndInPlace = AttachWidget(pContainer);
+        // Drags over the object are the object's, never the view's behind it.
+        m_pLink->m_pDropTarget = std::make_unique<COleDropTarget>();
+        m_pLink->m_pDropTarget->Register(CWnd::FromHandle(m_pLink->m_hWndInPlace));
         m_nItemState = activeUIState;
         ShowContainerMenu();
     } else {
@@ -583,6 +596,7 @@ void COleClientItem::RemoveInPlaceWindow() {
     // The window container goes with its foreign window; the server's own window is the server's.
     delete m_pLink->m_pKeyboardReturn;
     m_pLink->m_pKeyboardReturn = nullptr;
+    m_pLink->m_pDropTarget.reset();
     delete m_pLink->m_pContainer;
     m_pLink->m_pContainer = nullptr;
     m_pLink->m_hWndInPlace = nullptr;
@@ -640,8 +654,29 @@ void COleClientItem::OnLinkCommand(UINT nID) {
 
 void COleClientItem::OnGetItemPosition(CRect& rPosition) {
     rPosition.SetRectEmpty();
-    if (m_pView && m_pView->m_hWnd)
+    if (m_bHasPosition)
+        rPosition = m_rectPosition;
+    else if (m_pView && m_pView->m_hWnd)
         m_pView->GetClientRect(&rPosition);
+}
+
+BOOL COleClientItem::OnChangeItemPosition(const CRect& rectPos) {
+    m_rectPosition = rectPos;
+    m_bHasPosition = TRUE;
+    return SetItemRects();
+}
+
+void COleClientItem::OnLinkPositionRequest(const CRect& rectRelative) {
+    if (!IsInPlaceActive() || !m_pLink || !m_pLink->m_pContainer)
+        return;
+    // The server knows only its own window: its request is relative to where that window is now.
+    const QRect now = m_pLink->m_pContainer->geometry();
+    CRect rect = rectRelative;
+    rect.NormalizeRect();
+    if (rect.IsRectEmpty())
+        return;
+    rect.OffsetRect(now.x(), now.y());
+    OnChangeItemPosition(rect);
 }
 
 void COleClientItem::OnChange(OLE_NOTIFICATION /*nCode*/, DWORD /*dwParam*/) {}

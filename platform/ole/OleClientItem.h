@@ -85,14 +85,19 @@ public:
     // The server's process id, 0 without one.
     DWORD GetServerProcessId() const;
 
-    // The item's place in the active view's client coordinates; the whole client area by default.
+    // The item's place in the active view's client coordinates: the place OnChangeItemPosition gave it,
+    // else the whole client area.
     virtual void OnGetItemPosition(CRect& rPosition);
+    // The server asks for the place rectPos (the user resized the object); the default takes it as the
+    // item's position and places the object anew (SetItemRects). FALSE refuses.
+    virtual BOOL OnChangeItemPosition(const CRect& rectPos);
     // The object changed: OLE_CLOSED when its server ended (it may have ended on its own, crashed or sent
     // garbage); nothing of the item is used after this call, so the owner may delete it at idle.
     virtual void OnChange(OLE_NOTIFICATION nCode, DWORD dwParam);
 
     // The link's own events.
     void OnLinkMessage(const char* pszText);
+    void OnLinkPositionRequest(const CRect& rectRelative);
     void OnLinkEnded(const char* pszWhy, BOOL bReport);
     // The server posted a command to the container's outermost window: it goes to the view's frame.
     void OnLinkCommand(UINT nID);
@@ -116,4 +121,6 @@ private:
     HWND m_hWndMenuFrame = nullptr; // the frame whose menu the item changed
     HMENU m_hMenuKept = nullptr;    // the frame's, not owned
     HACCEL m_hAccelKept = nullptr;  // the frame's, not owned
+    BOOL m_bHasPosition = FALSE;    // the place OnChangeItemPosition recorded
+    CRect m_rectPosition;
 };

@@ -19,6 +19,9 @@ public:
     virtual BOOL OnCreateControlBars(CFrameWnd* pWndFrame, CFrameWnd* pWndDoc);
     // The server's messages go to the container's status bar.
     void SetInPlaceMessageText(LPCTSTR lpszText);
+    // With a visible resize bar (AFX_IDW_RESIZE_BAR) the bar lies under the whole client area and the
+    // pane inside its border.
+    void RecalcLayout(BOOL bNotify = TRUE) override;
 
     COleServerDoc* m_pInPlaceDoc = nullptr; // not owned
 };

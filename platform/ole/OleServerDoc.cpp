@@ -199,6 +199,12 @@ void COleServerDoc::OnSetItemRects(int cx, int cy) {
     (void)cy;
 }
 
+void COleServerDoc::RequestPositionChange(LPCRECT lpPosRect) {
+    CEmbedServer* pServer = CEmbedServer::Get();
+    if (lpPosRect && pServer && m_pInPlaceFrame)
+        pServer->SendPositionRequest(*lpPosRect);
+}
+
 uint64_t COleServerDoc::GetInPlaceWindowId() const {
     if (!m_pInPlaceFrame || !m_pInPlaceFrame->m_hWnd)
         return 0;

@@ -43,6 +43,9 @@ public:
     virtual BOOL ActivateInPlace();
     // The container gave the object another size in pixels.
     virtual void OnSetItemRects(int cx, int cy);
+    // Asks the container to give the in-place object the place lpPosRect, in the in-place frame's client
+    // coordinates (its place now is that client area); the container answers with new item rectangles.
+    void RequestPositionChange(LPCRECT lpPosRect);
     // The native window id of the in-place frame, 0 without one.
     uint64_t GetInPlaceWindowId() const;
     // TRUE when a frame of the document shows it in a window of its own.

@@ -94,6 +94,20 @@ TEST_F(OleBaseFrameTest, TheProgramsBarsComeInPlaceWithoutTheFileCommands) {
     pFrame->DestroyWindow();
 }
 
+// The resize bar is the frame's visible child with the class library's id, and the frame is a drop target
+// already when its window is made.
+TEST_F(OleBaseFrameTest, TheFrameHasItsResizeBarAndDropTargetFromItsCreation) {
+    CTestDoc doc;
+    COleBaseFrame* pFrame = MakeFrame(&doc);
+    CWnd* pBar = pFrame->GetDlgItem(59395);
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_EQ(pBar, &pFrame->m_wndResizeBar);
+    EXPECT_EQ(pBar->GetParent(), pFrame);
+    EXPECT_EQ(pBar->GetStyle() & (WS_CHILD | WS_VISIBLE), static_cast<DWORD>(WS_CHILD | WS_VISIBLE));
+    EXPECT_FALSE(pFrame->m_dropTarget.Register(pFrame)) << "the frame's drop target was not registered";
+    pFrame->DestroyWindow();
+}
+
 TEST_F(OleBaseFrameTest, TheDocumentsOwnViewsHideWhileTheFrameExists) {
     struct Case {
         BOOL bViewsShownInPlace;

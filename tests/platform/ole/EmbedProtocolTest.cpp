@@ -32,10 +32,14 @@ TEST(EmbedProtocolTest, ServerFramesComeOutWholeAtEverySplit) {
     shown.AddQuad(0x1234567890ULL);
     CEmbedFrame status = Frame(EMBED_STATUS, {});
     status.AddText("Connecting 18%");
+    CEmbedFrame place = Frame(EMBED_POSRECT, {});
+    for (int32_t n : {-30, 0, 200, 140})
+        place.AddLong(static_cast<uint32_t>(n));
     const std::vector<CEmbedFrame> frames = {Frame(EMBED_OPENED, Bytes({0, 0, 0, 0})),
                                              shown,
                                              status,
                                              Frame(EMBED_POSTCOMMAND, Bytes({0x20, 0x80, 0, 0})),
+                                             place,
                                              Frame(EMBED_SAVED, {}),
                                              Frame(EMBED_CLOSED, {})};
     std::vector<BYTE> stream;
@@ -93,6 +97,8 @@ TEST(EmbedProtocolTest, BytesThatAreNoFrameBreakTheReaderAtTheirHeader) {
         {"a posted command without its id", TRUE, Bytes({2, 0, 0, 0, EMBED_POSTCOMMAND, 0, 0, 0})},
         {"a posted command with more than an id", TRUE, Bytes({8, 0, 0, 0, EMBED_POSTCOMMAND, 0, 0, 0})},
         {"a command posted to the server", FALSE, Bytes({4, 0, 0, 0, EMBED_POSTCOMMAND, 0, 0, 0})},
+        {"a place asked for with three edges", TRUE, Bytes({12, 0, 0, 0, EMBED_POSRECT, 0, 0, 0})},
+        {"a place asked for by the container", FALSE, Bytes({16, 0, 0, 0, EMBED_POSRECT, 0, 0, 0})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
