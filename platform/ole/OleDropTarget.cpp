@@ -112,14 +112,22 @@ private:
         pEvent->setDropAction(ActionOf(effect));
         pEvent->accept();
     }
-    // Refused here. Qt hands an event ignored by a child on to its parent, so inside a window the event
-    // is taken with no action, and the windows behind never see it; a top-level window says no.
+    // Refused here. Qt hands an event ignored by a child on to the parents that take drops, so with such
+    // a window behind the event is taken with no action and goes no further; otherwise it is a plain no,
+    // which the program that drags sees as one (a drag taken with no action counts as a copy on X11).
     void Refuse(QDropEvent* pEvent) const {
         pEvent->setDropAction(Qt::IgnoreAction);
-        if (m_pWidget && !m_pWidget->isWindow())
+        if (BehindTakesDrops())
             pEvent->accept();
         else
             pEvent->ignore();
+    }
+    bool BehindTakesDrops() const {
+        for (QWidget* p = m_pWidget && !m_pWidget->isWindow() ? m_pWidget->parentWidget() : nullptr; p;
+             p = p->isWindow() ? nullptr : p->parentWidget())
+            if (p->acceptDrops())
+                return true;
+        return false;
     }
 
     COleDropTarget* m_pTarget;

@@ -1,7 +1,7 @@
 // The real browser on its own X display showing another program's document in place: the server's
 // in-place window really inside the browser's window (the X server's window tree and a screenshot),
-// its end at the next page, Back to it, the end of the server when the browser closes, and a server
-// that crashes in place.
+// its end at the next page, Back to it, the end of the server when the browser closes, a server that
+// crashes in place, and the server's resize bar and drop target as a user meets them.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/XvfbDisplay.h"
@@ -147,6 +147,14 @@ protected:
                       std::to_string(y) + "}]' info:");
     }
 
+    // The pixel at x, y of the browser's window (its own picture, with the windows inside it).
+    std::string BrowserPixelAt(int x, int y) {
+        const fs::path shot = m_env.Root() / "browser.png";
+        Output("xwd -id " + std::to_string(m_nMain) + " -silent | convert xwd:- png:'" + shot.string() + "'");
+        return Output("convert '" + shot.string() + "' -format '%[pixel:p{" + std::to_string(x) + "," +
+                      std::to_string(y) + "}]' info:");
+    }
+
     CXvfbDisplay m_display;
     std::unique_ptr<CChildProcess> m_pWeb;
     unsigned long m_nMain = 0;
@@ -268,6 +276,121 @@ TEST_F(WebEmbedByHandTest, AServerThatCrashesInPlaceEndsTheEmbeddingWithAMessage
         << ReadText(BoxLog());
     EXPECT_TRUE(m_pWeb->Running()) << "the browser went with its server";
     EXPECT_NE(CXdotool::WaitForWindow(" - web$"), 0u);
+}
+
+// The top left of a window on the screen as the X server has it (xdotool counts a child window's offset
+// in its parent twice).
+std::pair<int, int> AbsoluteTopLeft(unsigned long nWindow) {
+    const std::string strInfo = Output("xwininfo -id " + std::to_string(nWindow) + " 2>/dev/null");
+    auto Field = [&](const std::string& strName) {
+        const size_t nPos = strInfo.find(strName);
+        return nPos == std::string::npos ? -1 : std::atoi(strInfo.c_str() + nPos + strName.size());
+    };
+    return {Field("Absolute upper-left X:"), Field("Absolute upper-left Y:")};
+}
+
+bool MouseTo(int x, int y) {
+    return CXdotool::Run({"mousemove", std::to_string(x), std::to_string(y)}).has_value();
+}
+
+// Presses the left button at one point, moves there in steps and lets go at the other.
+bool DragMouse(int x0, int y0, int x1, int y1) {
+    if (!MouseTo(x0, y0) || !CXdotool::Run({"mousedown", "1"}))
+        return false;
+    for (int i = 1; i <= 8; ++i)
+        if (!MouseTo(x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8))
+            return false;
+    return MouseTo(x1 + 2, y1 + 2) && MouseTo(x1, y1) && CXdotool::Run({"mouseup", "1"}).has_value();
+}
+
+// The server's frame shows its hatched border with handles around its view inside the browser; dragging
+// a handle asks the browser for another place, which keeps the object at the whole view; a text and a
+// file dragged from another program over the object are refused and reach neither the server's view nor
+// the browser.
+TEST_F(WebEmbedByHandTest, TheServersResizeBarShowsAndItsDropTargetRefusesDrops) {
+    StartWeb("orvtest:frame", true);
+    ASSERT_TRUE(WaitFor([&] { return ShownWindow() != 0; })) << Log();
+    const unsigned long nServer = ShownWindow();
+    ASSERT_TRUE(WaitFor([&] { return InsideBrowser(nServer); }))
+        << "the server's window is not in the browser's";
+    const std::optional<CScreenRect> main = CXdotool::Geometry(m_nMain);
+    const std::optional<CScreenRect> server = CXdotool::Geometry(nServer);
+    ASSERT_TRUE(main.has_value() && server.has_value());
+    ASSERT_GT(server->cx, 100);
+    ASSERT_GT(server->cy, 100);
+    const std::string strTitle = CXdotool::Run({"getwindowname", std::to_string(m_nMain)}).value_or("");
+
+    // Where the resize bar lies in the server's window, as the server says.
+    int bx = 0, by = 0, bcx = 0, bcy = 0;
+    {
+        const std::string strLog = Log();
+        const size_t nPos = strLog.find("bar ");
+        ASSERT_NE(nPos, std::string::npos) << strLog;
+        std::istringstream(strLog.substr(nPos + 4)) >> bx >> by >> bcx >> bcy;
+    }
+    ASSERT_GT(bcx, 100);
+    ASSERT_GT(bcy, 100);
+    const std::pair<int, int> topLeft = AbsoluteTopLeft(nServer);
+    ASSERT_GE(topLeft.first, 0);
+    bx += topLeft.first;
+    by += topLeft.second;
+
+    // In the browser's picture: black handles in the corners, the hatched ring (white between its lines)
+    // along the edge, the server's green view inside.
+    const int x0 = bx - main->x, y0 = by - main->y;
+    struct Probe {
+        const char* pszWhat;
+        int x, y;
+        const char* pszColour;
+    };
+    const Probe probes[] = {
+        {"the top left handle", x0 + 2, y0 + 2, "(0,0,0)"},
+        {"the bottom right handle", x0 + bcx - 3, y0 + bcy - 3, "(0,0,0)"},
+        {"the ring between its lines", x0 + 1, y0 + 21, "(255,255,255)"},
+        {"the view inside the ring", x0 + bcx / 2, y0 + bcy * 2 / 3, "(0,160,80)"},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.pszWhat);
+        EXPECT_TRUE(WaitFor(
+            [&] { return BrowserPixelAt(probe.x, probe.y).find(probe.pszColour) != std::string::npos; },
+            std::chrono::seconds(10)))
+            << BrowserPixelAt(probe.x, probe.y);
+    }
+
+    // The bottom right handle dragged up and left: the browser places the object anew, over its whole view.
+    const int nRects = Count(Log(), "rects ");
+    ASSERT_TRUE(DragMouse(bx + bcx - 3, by + bcy - 3, bx + bcx - 63, by + bcy - 43));
+    ASSERT_TRUE(WaitFor([&] { return Count(Log(), "rects ") > nRects; })) << Log();
+    const std::string strLog = Log();
+    EXPECT_EQ(strLog.substr(strLog.rfind("rects ")),
+              "rects " + std::to_string(server->cx) + " " + std::to_string(server->cy) + "\n");
+    const std::optional<CScreenRect> after = CXdotool::Geometry(nServer);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->cx, server->cx);
+    EXPECT_EQ(after->cy, server->cy);
+
+    // A drag from another program over the object is refused.
+    const fs::path result = m_env.Root() / "drag.txt";
+    const fs::path file = m_env.TempDir() / "dragged.txt";
+    std::ofstream(file) << "a file dragged over the object";
+    CChildProcess source(g_bin / "drag_source", {result.string(), file.string()});
+    ASSERT_TRUE(source.Started());
+    const unsigned long nSource = CXdotool::WaitForWindow("^drag source$");
+    ASSERT_NE(nSource, 0u) << "the drag source did not show";
+    const std::optional<CScreenRect> from = CXdotool::Geometry(nSource);
+    ASSERT_TRUE(from.has_value());
+    ASSERT_TRUE(DragMouse(from->x + from->cx / 2, from->y + from->cy / 2, bx + bcx / 2, by + bcy * 2 / 3));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(result); })) << "the drag did not end";
+    EXPECT_EQ(ReadText(result), "ignore");
+    int nStatus = 0;
+    EXPECT_TRUE(source.WaitForExit(std::chrono::seconds(10), nStatus));
+
+    // Nothing moved: the same object in place, the same page in the browser, no message.
+    EXPECT_EQ(Count(Log(), "url "), 1) << Log();
+    EXPECT_EQ(Count(Log(), "end\n"), 0) << Log();
+    EXPECT_TRUE(InsideBrowser(nServer));
+    EXPECT_EQ(CXdotool::Run({"getwindowname", std::to_string(m_nMain)}).value_or(""), strTitle);
+    EXPECT_EQ(ReadText(BoxLog()), "");
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // by a container with the embedding switch, it is shown in place like any program of the suite.
 //
 // Its environment steers it for the tests:
-//   ORVANTA_EMBED_PEER_LOG   a file it appends "start <pid>", "url <url>", "shown", "end" lines to
+//   ORVANTA_EMBED_PEER_LOG   a file it appends "start <pid>", "url <url>", "shown", "bar <x> <y> <cx> <cy>"
+//                            (its resize bar in its in-place window), "rects <cx> <cy>" (the
+//                            container placed the object anew), "end" lines to
 //   ORVANTA_EMBED_PEER_COPY  where it copies the hand-off file before it reads it
 //   ORVANTA_EMBED_PEER_CRASH "1": it kills itself once it has been shown in place
 //   ORVANTA_EMBED_PEER_POST  a command id: once shown in place it posts its outermost window (its main
@@ -75,11 +77,25 @@ public:
             Log("url " + std::string(m_header.m_strURL.GetString()));
     }
     BOOL HasURL() override { return !m_header.m_strURL.IsEmpty(); }
+    void OnSetItemRects(int cx, int cy) override {
+        Log("rects " + std::to_string(cx) + " " + std::to_string(cy));
+        COleBaseDoc::OnSetItemRects(cx, cy);
+    }
     void OnReconnect() override {
         Log("shown");
         CWnd* pMainWnd = AfxGetApp()->m_pMainWnd;
-        if (QWidget* pWidget = pMainWnd && IsInPlaceActive() ? WidgetFromHwnd(pMainWnd->m_hWnd) : nullptr)
+        if (QWidget* pWidget = pMainWnd && IsInPlaceActive() ? WidgetFromHwnd(pMainWnd->m_hWnd) : nullptr) {
+            // Where the resize bar lies in the in-place window, below its menu and bars.
+            if (CWnd* pBar = pMainWnd->GetDlgItem(AFX_IDW_RESIZE_BAR)) {
+                CRect bar, frame;
+                pBar->GetWindowRect(&bar);
+                pMainWnd->GetWindowRect(&frame);
+                Log("bar " + std::to_string(bar.left - frame.left) + " " +
+                    std::to_string(bar.top - frame.top) + " " + std::to_string(bar.Width()) + " " +
+                    std::to_string(bar.Height()));
+            }
             Log("window " + std::to_string(static_cast<unsigned long>(pWidget->winId())));
+        }
         if (const char* pszCrash = std::getenv("ORVANTA_EMBED_PEER_CRASH"); pszCrash && *pszCrash == '1')
             if (CWnd* pMain = AfxGetApp()->m_pMainWnd)
                 pMain->PostMessage(WM_PEER_CRASH, 0, 0);

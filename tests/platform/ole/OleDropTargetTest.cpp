@@ -110,6 +110,14 @@ TEST_F(OleDropTargetTest, ADefaultTargetRefusesEveryDropAndKeepsItFromTheWindowB
     refusing.Revoke();
     EXPECT_TRUE(DragAndDrop(text));
     EXPECT_EQ(m_behindTarget.m_nDrops, 1);
+
+    // With nothing behind that takes drops, the refusal is a plain no that the dragging program sees.
+    m_behindTarget.Revoke();
+    ASSERT_TRUE(refusing.Register(&m_over));
+    QWidget* pInner = WidgetFromHwnd(m_inner.m_hWnd);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pInner, &drop);
+    EXPECT_FALSE(drop.isAccepted());
 }
 
 TEST_F(OleDropTargetTest, ATargetThatTakesTheDataGetsTheDrop) {
