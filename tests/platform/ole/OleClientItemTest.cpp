@@ -67,6 +67,27 @@ TEST_F(OleClientItemTest, AServerThatKeepsToTheProtocolIsShownAndClosed) {
     EXPECT_EQ(m_boxes.GetCount(), 0);
 }
 
+// The place a server asks for (its resize bar) becomes the item's position by default, and so the place
+// that every later SetItemRects gives the object; a container that overrides OnGetItemPosition keeps its own.
+TEST_F(OleClientItemTest, APlaceTheServerAsksForBecomesTheItemsPosition) {
+    class CFixedItem : public COleClientItem {
+    public:
+        void OnGetItemPosition(CRect& rPosition) override { rPosition = CRect(0, 0, 640, 480); }
+    };
+    COleClientItem item;
+    CRect rect(1, 1, 1, 1);
+    item.OnGetItemPosition(rect);
+    EXPECT_TRUE(rect.IsRectEmpty()) << "without a view and a place asked for the item has no place";
+    EXPECT_FALSE(item.OnChangeItemPosition(CRect(10, 20, 210, 170))) << "an item not in place moves nothing";
+    item.OnGetItemPosition(rect);
+    EXPECT_EQ(rect, CRect(10, 20, 210, 170));
+
+    CFixedItem fixed;
+    fixed.OnChangeItemPosition(CRect(10, 20, 210, 170));
+    fixed.OnGetItemPosition(rect);
+    EXPECT_EQ(rect, CRect(0, 0, 640, 480));
+}
+
 TEST_F(OleClientItemTest, AnUnregisteredClassIsReported) {
     CLSID clsid = CLSID_NULL;
     ASSERT_EQ(CLSIDFromString("{3C0F2A51-77B4-4E0D-8A19-6B2D5E0C9F14}", &clsid), S_OK);
