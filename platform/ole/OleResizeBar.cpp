@@ -5,7 +5,10 @@
 #include "platform/ole/OleIPFrameWnd.h"
 #include "platform/ole/OleServerDoc.h"
 #include "platform/user/PaintDC.h"
+#include "platform/user/QtWindow.h"
 #include "platform/user/WinUser.h"
+
+#include <QWidget>
 
 #include <algorithm>
 
@@ -85,6 +88,20 @@ CRect COleResizeBar::MovedRect(int nHandle, CSize offset) const {
     return rect;
 }
 
+CRect COleResizeBar::RequestedPlace(int nHandle, CSize offset) const {
+    CRect now;
+    GetClientRect(&now);
+    const CRect moved = MovedRect(nHandle, offset);
+    CRect window(0, 0, now.Width(), now.Height());
+    // The window as Qt has it: held in another program's window, its "frame" would be that window.
+    QWidget* pBar = WidgetFromHwnd(m_hWnd);
+    if (QWidget* pWindow = pBar ? pBar->window() : nullptr)
+        window = CRect(0, 0, pWindow->width(), pWindow->height());
+    // Each edge of the window moves as the bar's edge moved.
+    return CRect(window.left + moved.left - now.left, window.top + moved.top - now.top,
+                 window.right + moved.right - now.right, window.bottom + moved.bottom - now.bottom);
+}
+
 void COleResizeBar::OnPaint() {
     CPaintDC dc(this);
     CRect client;
@@ -132,7 +149,7 @@ void COleResizeBar::OnLButtonUp(UINT /*nFlags*/, CPoint point) {
     const CSize offset(point.x - m_ptStart.x, point.y - m_ptStart.y);
     if (offset.cx == 0 && offset.cy == 0)
         return;
-    const CRect rect = MovedRect(nHandle, offset);
+    const CRect rect = RequestedPlace(nHandle, offset);
     // The container decides the object's place; the server document asks it.
     auto* pFrame = dynamic_cast<COleIPFrameWnd*>(GetParent());
     if (pFrame && pFrame->m_pInPlaceDoc)

@@ -22,6 +22,9 @@ public:
     // The place the object asks for after its handle nHandle moved by the offset, relative to its place
     // now (the bar's client rectangle): the edges the handle holds follow it, never below the smallest size.
     CRect MovedRect(int nHandle, CSize offset) const;
+    // The same place for the whole in-place window, whose menu and bars lie outside the bar: relative to
+    // the window's place now (its top left at 0, 0), as the container is asked for it.
+    CRect RequestedPlace(int nHandle, CSize offset) const;
 
 protected:
     afx_msg void OnPaint();

@@ -43,8 +43,8 @@ public:
     virtual BOOL ActivateInPlace();
     // The container gave the object another size in pixels.
     virtual void OnSetItemRects(int cx, int cy);
-    // Asks the container to give the in-place object the place lpPosRect, in the in-place frame's client
-    // coordinates (its place now is that client area); the container answers with new item rectangles.
+    // Asks the container to give the in-place object the place lpPosRect, relative to the in-place
+    // window's place now (its top left at 0, 0); the container answers with new item rectangles.
     void RequestPositionChange(LPCRECT lpPosRect);
     // The native window id of the in-place frame, 0 without one.
     uint64_t GetInPlaceWindowId() const;

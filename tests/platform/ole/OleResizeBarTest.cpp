@@ -2,6 +2,7 @@
 // below the smallest size), and the frame's layout with the pane inside the bar's border.
 #include "platform/ole/OleResizeBar.h"
 
+#include "platform/menu/Menu.h"
 #include "platform/ole/OleIPFrameWnd.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
@@ -51,6 +52,23 @@ TEST_F(OleResizeBarTest, TheBarLiesUnderTheClientAreaAndThePaneInsideItsBorder) 
     const int n = COleResizeBar::GetBorderWidth();
     inside.DeflateRect(n, n);
     EXPECT_EQ(pane, inside);
+}
+
+// The container places the whole in-place window, menu and bars included: what a handle asks for moves
+// the window's edges as far as the bar's.
+TEST_F(OleResizeBarTest, TheRequestedPlaceIsTheWholeWindowsWithTheEdgesMoved) {
+    HMENU hMenu = ::CreateMenu();
+    ASSERT_TRUE(::AppendMenu(hMenu, MF_STRING, 100, "&Peer"));
+    ASSERT_TRUE(::SetMenu(m_pFrame->m_hWnd, hMenu));
+    m_pFrame->RecalcLayout();
+    CRect window, bar;
+    m_pFrame->GetWindowRect(&window);
+    m_bar.GetWindowRect(&bar);
+    ASSERT_GT(bar.top, window.top) << "the menu lies above the bar";
+    const int cx = window.Width(), cy = window.Height();
+    EXPECT_EQ(m_bar.RequestedPlace(4, CSize(30, 20)), CRect(0, 0, cx + 30, cy + 20));
+    EXPECT_EQ(m_bar.RequestedPlace(0, CSize(-10, -5)), CRect(-10, -5, cx, cy));
+    EXPECT_EQ(m_bar.RequestedPlace(5, CSize(0, -10)), CRect(0, 0, cx, cy - 10));
 }
 
 TEST_F(OleResizeBarTest, AHandleMovesTheEdgesItHoldsAndNoFurtherThanTheSmallestSize) {
