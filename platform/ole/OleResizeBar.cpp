@@ -16,6 +16,7 @@ IMPLEMENT_DYNAMIC(COleResizeBar, CWnd)
 
 BEGIN_MESSAGE_MAP(COleResizeBar, CWnd)
 ON_WM_PAINT()
+ON_WM_SETCURSOR()
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
@@ -128,6 +129,23 @@ void COleResizeBar::OnPaint() {
         dc.FillSolidRect(HandleRect(i), RGB(0, 0, 0));
 }
 
+BOOL COleResizeBar::ShowCursorAt(CPoint point) {
+    // Each handle shows the way it sizes, clockwise from the top left.
+    static const LPCSTR kCursors[8] = {IDC_SIZENWSE, IDC_SIZENS, IDC_SIZENESW, IDC_SIZEWE,
+                                       IDC_SIZENWSE, IDC_SIZENS, IDC_SIZENESW, IDC_SIZEWE};
+    const int nHandle = m_nTracking >= 0 ? m_nTracking : HitTestHandle(point);
+    ::SetCursor(::LoadCursor(nullptr, nHandle >= 0 ? kCursors[nHandle] : IDC_ARROW));
+    return nHandle >= 0;
+}
+
+BOOL COleResizeBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+    // The cursor is asked for before the move that brings the point: the last point stands for it, and
+    // the move itself puts the cursor right.
+    if (ShowCursorAt(m_ptLast))
+        return TRUE;
+    return CWnd::OnSetCursor(pWnd, nHitTest, message);
+}
+
 void COleResizeBar::OnLButtonDown(UINT /*nFlags*/, CPoint point) {
     m_nTracking = HitTestHandle(point);
     if (m_nTracking < 0)
@@ -137,7 +155,10 @@ void COleResizeBar::OnLButtonDown(UINT /*nFlags*/, CPoint point) {
     SetCapture();
 }
 
-void COleResizeBar::OnMouseMove(UINT /*nFlags*/, CPoint /*point*/) {}
+void COleResizeBar::OnMouseMove(UINT /*nFlags*/, CPoint point) {
+    m_ptLast = point;
+    ShowCursorAt(point);
+}
 
 void COleResizeBar::OnLButtonUp(UINT /*nFlags*/, CPoint point) {
     if (m_nTracking < 0)

@@ -28,6 +28,7 @@ public:
 
 protected:
     afx_msg void OnPaint();
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
@@ -36,7 +37,10 @@ protected:
 
 private:
     CRect HandleRect(int nHandle) const;
+    // Shows the cursor of the handle at the point (the arrow elsewhere); TRUE over a handle.
+    BOOL ShowCursorAt(CPoint point);
 
-    int m_nTracking = -1; // the handle held, -1 when none
-    CPoint m_ptStart;     // where it was taken, in screen coordinates
+    int m_nTracking = -1;    // the handle held, -1 when none
+    CPoint m_ptStart;        // where it was taken, in screen coordinates
+    CPoint m_ptLast{-1, -1}; // the pointer's last place over the bar
 };

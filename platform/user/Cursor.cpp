@@ -33,6 +33,14 @@ Qt::CursorShape ShapeOf(HCURSOR hCursor) {
         return Qt::CrossCursor;
     case 32516:
         return Qt::UpArrowCursor;
+    case 32642:
+        return Qt::SizeFDiagCursor;
+    case 32643:
+        return Qt::SizeBDiagCursor;
+    case 32644:
+        return Qt::SizeHorCursor;
+    case 32645:
+        return Qt::SizeVerCursor;
     default:
         // A program's own cursor: the pointing hand is the one the programs have.
         return Qt::PointingHandCursor;
@@ -50,7 +58,7 @@ bool DisplayMovesPointer() {
 
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName) {
     const auto nId = reinterpret_cast<uintptr_t>(lpCursorName);
-    if (hInstance || nId < 32512 || nId > 32516) {
+    if (hInstance || ((nId < 32512 || nId > 32516) && (nId < 32642 || nId > 32645))) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }

@@ -7,6 +7,12 @@
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnvironment.h"
 
+#include "platform/user/QtWindow.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +62,27 @@ TEST_F(OleResizeBarTest, TheBarLiesUnderTheClientAreaAndThePaneInsideItsBorder) 
 
 // The container places the whole in-place window, menu and bars included: what a handle asks for moves
 // the window's edges as far as the bar's.
+// Over a handle the pointer shows the way it sizes; elsewhere the arrow.
+TEST_F(OleResizeBarTest, TheHandlesShowTheWayTheySize) {
+    QWidget* pWidget = WidgetFromHwnd(m_bar.m_hWnd);
+    ASSERT_NE(pWidget, nullptr);
+    m_pFrame->ShowWindow(SW_SHOW);
+    struct Case {
+        QPoint point;
+        Qt::CursorShape shape;
+    };
+    for (const Case& c : {Case{QPoint(1, 1), Qt::SizeFDiagCursor}, Case{QPoint(100, 2), Qt::SizeVerCursor},
+                          Case{QPoint(198, 1), Qt::SizeBDiagCursor}, Case{QPoint(197, 50), Qt::SizeHorCursor},
+                          Case{QPoint(199, 99), Qt::SizeFDiagCursor},
+                          Case{QPoint(2, 98), Qt::SizeBDiagCursor}, Case{QPoint(50, 2), Qt::ArrowCursor}}) {
+        SCOPED_TRACE(c.point.x());
+        QMouseEvent move(QEvent::MouseMove, QPointF(c.point), QPointF(pWidget->mapToGlobal(c.point)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pWidget, &move);
+        EXPECT_EQ(pWidget->cursor().shape(), c.shape);
+    }
+}
+
 TEST_F(OleResizeBarTest, TheRequestedPlaceIsTheWholeWindowsWithTheEdgesMoved) {
     HMENU hMenu = ::CreateMenu();
     ASSERT_TRUE(::AppendMenu(hMenu, MF_STRING, 100, "&Peer"));
