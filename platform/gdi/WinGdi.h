@@ -321,7 +321,8 @@ BOOL DrawFocusRect(HDC hdc, const RECT* lprc);
 // fixed units at the device's resolution with y upwards; MM_ISOTROPIC keeps both axes at one scale (the
 // viewport extent shrinks to fit), MM_ANISOTROPIC scales each axis as its extents say. Every drawing
 // call, BitBlt's source, GetPixel/SetPixel and the point conversions follow the mapping; a pen of width
-// 0 or 1 stays one pixel wide at any scale.
+// 0 or 1 stays one pixel wide at any scale. Text scales with the rest, but with y upwards its glyphs
+// come out mirrored: text is drawn in MM_TEXT only (printing and the views use nothing else).
 #ifndef MM_TEXT
 #define MM_TEXT 1
 #endif
