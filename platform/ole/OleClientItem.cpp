@@ -671,6 +671,11 @@ void COleClientItem::OnLinkPositionRequest(const CRect& rectRelative) {
         return;
     // The server knows only its own window: its request is relative to where that window is now.
     const QRect now = m_pLink->m_pContainer->geometry();
+    // A place no screen holds is no request a user made; the arithmetic below stays within bounds.
+    const LONG nFar = 1 << 15;
+    for (LONG n : {rectRelative.left, rectRelative.top, rectRelative.right, rectRelative.bottom})
+        if (n < -nFar || n > nFar)
+            return;
     CRect rect = rectRelative;
     rect.NormalizeRect();
     if (rect.IsRectEmpty())
