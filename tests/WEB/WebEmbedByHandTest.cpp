@@ -278,15 +278,16 @@ TEST_F(WebEmbedByHandTest, AServerThatCrashesInPlaceEndsTheEmbeddingWithAMessage
     EXPECT_NE(CXdotool::WaitForWindow(" - web$"), 0u);
 }
 
-// The top left of a window on the screen as the X server has it (xdotool counts a child window's offset
-// in its parent twice).
-std::pair<int, int> AbsoluteTopLeft(unsigned long nWindow) {
+// A window's place on the screen as the X server has it, x, y, width, height (xdotool counts a child
+// window's offset in its parent twice).
+std::array<int, 4> XGeometry(unsigned long nWindow) {
     const std::string strInfo = Output("xwininfo -id " + std::to_string(nWindow) + " 2>/dev/null");
     auto Field = [&](const std::string& strName) {
         const size_t nPos = strInfo.find(strName);
         return nPos == std::string::npos ? -1 : std::atoi(strInfo.c_str() + nPos + strName.size());
     };
-    return {Field("Absolute upper-left X:"), Field("Absolute upper-left Y:")};
+    return {Field("Absolute upper-left X:"), Field("Absolute upper-left Y:"), Field("Width:"),
+            Field("Height:")};
 }
 
 bool MouseTo(int x, int y) {
@@ -314,26 +315,42 @@ TEST_F(WebEmbedByHandTest, TheServersResizeBarShowsAndItsDropTargetRefusesDrops)
     ASSERT_TRUE(WaitFor([&] { return InsideBrowser(nServer); }))
         << "the server's window is not in the browser's";
     const std::optional<CScreenRect> main = CXdotool::Geometry(m_nMain);
-    const std::optional<CScreenRect> server = CXdotool::Geometry(nServer);
-    ASSERT_TRUE(main.has_value() && server.has_value());
-    ASSERT_GT(server->cx, 100);
-    ASSERT_GT(server->cy, 100);
+    ASSERT_TRUE(main.has_value());
     const std::string strTitle = CXdotool::Run({"getwindowname", std::to_string(m_nMain)}).value_or("");
+    // The browser may lay its view out again as the object comes in place: the object's size is the last
+    // one the browser gave it (the server logs each), or the first when it gave no other.
+    const auto LastRects = [&] {
+        const std::string strLog = Log();
+        const size_t nPos = strLog.rfind("rects ");
+        std::pair<int, int> rects{-1, -1};
+        if (nPos != std::string::npos)
+            std::istringstream(strLog.substr(nPos + 6)) >> rects.first >> rects.second;
+        return rects;
+    };
+    WaitFor(
+        [&] {
+            const std::array<int, 4> now = XGeometry(nServer);
+            return LastRects() == std::make_pair(now[2], now[3]);
+        },
+        std::chrono::seconds(5));
+    const std::array<int, 4> server = XGeometry(nServer);
+    ASSERT_GT(server[2], 100);
+    ASSERT_GT(server[3], 100);
 
-    // Where the resize bar lies in the server's window, as the server says.
-    int bx = 0, by = 0, bcx = 0, bcy = 0;
+    // Where the resize bar lies in the server's window, as the server says; it reaches the window's right
+    // and bottom edges.
+    int bx = 0, by = 0;
     {
         const std::string strLog = Log();
         const size_t nPos = strLog.find("bar ");
         ASSERT_NE(nPos, std::string::npos) << strLog;
-        std::istringstream(strLog.substr(nPos + 4)) >> bx >> by >> bcx >> bcy;
+        std::istringstream(strLog.substr(nPos + 4)) >> bx >> by;
     }
+    const int bcx = server[2] - bx, bcy = server[3] - by;
     ASSERT_GT(bcx, 100);
     ASSERT_GT(bcy, 100);
-    const std::pair<int, int> topLeft = AbsoluteTopLeft(nServer);
-    ASSERT_GE(topLeft.first, 0);
-    bx += topLeft.first;
-    by += topLeft.second;
+    bx += server[0];
+    by += server[1];
 
     // In the browser's picture: black handles in the corners, the hatched ring (white between its lines)
     // along the edge, the server's green view inside.
@@ -363,11 +380,9 @@ TEST_F(WebEmbedByHandTest, TheServersResizeBarShowsAndItsDropTargetRefusesDrops)
     ASSERT_TRUE(WaitFor([&] { return Count(Log(), "rects ") > nRects; })) << Log();
     const std::string strLog = Log();
     EXPECT_EQ(strLog.substr(strLog.rfind("rects ")),
-              "rects " + std::to_string(server->cx) + " " + std::to_string(server->cy) + "\n");
-    const std::optional<CScreenRect> after = CXdotool::Geometry(nServer);
-    ASSERT_TRUE(after.has_value());
-    EXPECT_EQ(after->cx, server->cx);
-    EXPECT_EQ(after->cy, server->cy);
+              "rects " + std::to_string(server[2]) + " " + std::to_string(server[3]) + "\n");
+    const std::array<int, 4> after = XGeometry(nServer);
+    EXPECT_EQ(after, server);
 
     // A drag from another program over the object is refused.
     const fs::path result = m_env.Root() / "drag.txt";
