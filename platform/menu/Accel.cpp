@@ -78,6 +78,8 @@ UINT VirtualKeyOf(int nKey) {
 
 // The frames' accelerator tables, as the frame layer looks them up.
 HACCEL (*g_pfnFrameAccelerators)(HWND hWnd) = nullptr;
+// Who hears of the keys that no frame took.
+BOOL (*g_pfnUnclaimedKeys)(HWND hWndTop, UINT nVirtKey, BYTE fVirt) = nullptr;
 
 // Offers the key press to the accelerators of each frame from the receiver up to its top-level window.
 bool TranslateKeyPress(QObject* pReceiver, QKeyEvent* pKey) {
@@ -112,8 +114,14 @@ bool TranslateKeyPress(QObject* pReceiver, QKeyEvent* pKey) {
                 return true;
         }
         // Menus, dialogs and other top-level windows keep their keys, as in a modal loop.
-        if (p->isWindow())
-            break;
+        if (p->isWindow()) {
+            if (g_pfnUnclaimedKeys == nullptr || keyMsg.wParam == 0)
+                return false;
+            const BYTE fVirt =
+                static_cast<BYTE>(FVIRTKEY | ((modifiers & Qt::ShiftModifier) ? FSHIFT : 0) |
+                                  ((modifiers & Qt::ControlModifier) ? FCONTROL : 0) | (bAlt ? FALT : 0));
+            return g_pfnUnclaimedKeys(HwndFromWidget(p), static_cast<UINT>(keyMsg.wParam), fVirt) != FALSE;
+        }
     }
     return false;
 }
@@ -225,6 +233,30 @@ int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
     // The window's OnCommand runs the command only while its update handlers leave it enabled.
     ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(nCmd, 1), 0);
     return 1;
+}
+
+int AfxTranslateAcceleratorKey(HWND hWnd, HACCEL hAccTable, UINT nVirtKey, BYTE fVirt) {
+    Qt::KeyboardModifiers modifiers;
+    if (fVirt & FSHIFT)
+        modifiers |= Qt::ShiftModifier;
+    if (fVirt & FCONTROL)
+        modifiers |= Qt::ControlModifier;
+    if (fVirt & FALT)
+        modifiers |= Qt::AltModifier;
+    const bool bAlt = (fVirt & FALT) != 0;
+    MSG msg{hWnd,     bAlt ? static_cast<UINT>(WM_SYSKEYDOWN) : static_cast<UINT>(WM_KEYDOWN),
+            nVirtKey, MAKELPARAM(1, bAlt ? 0x2000 : 0),
+            0,        {0, 0}};
+    // The press happened elsewhere: its modifiers are the caller's, not the keyboard's now.
+    const Qt::KeyboardModifiers* pKept = t_pModifiers;
+    t_pModifiers = &modifiers;
+    const int nDone = TranslateAccelerator(hWnd, hAccTable, &msg);
+    t_pModifiers = pKept;
+    return nDone;
+}
+
+void AfxHookUnclaimedKeys(BOOL (*pfnUnclaimedKeys)(HWND hWndTop, UINT nVirtKey, BYTE fVirt)) {
+    g_pfnUnclaimedKeys = pfnUnclaimedKeys;
 }
 
 void AfxHookFrameAccelerators(HACCEL (*pfnFrameAccelerators)(HWND hWnd)) {

@@ -41,6 +41,16 @@ int CopyAcceleratorTable(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries
 // are those of the key press being handled.
 int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
 
+// TranslateAccelerator for a key-down of nVirtKey pressed with the modifiers FSHIFT/FCONTROL/FALT of
+// fVirt (a press in another process); virtual-key entries match it.
+int AfxTranslateAcceleratorKey(HWND hWnd, HACCEL hAccTable, UINT nVirtKey, BYTE fVirt);
+
+// A key press of a virtual key that no frame's accelerators took, under the top-level window hWndTop,
+// goes to pfnUnclaimedKeys (one for the process; null for none) before the window gets it, with the
+// modifiers as FVIRTKEY|FSHIFT|FCONTROL|FALT; TRUE takes the key. A key left to a window that passes
+// it on to its parent is offered again. Menu-bar letters come before this.
+void AfxHookUnclaimedKeys(BOOL (*pfnUnclaimedKeys)(HWND hWndTop, UINT nVirtKey, BYTE fVirt));
+
 // Makes key presses in a frame go through its accelerator table before the window gets them, innermost
 // frame first, as the class library's frames translate accelerators before dispatching.
 // pfnFrameAccelerators gives the table of a window that is a frame with one, else null. Called when a

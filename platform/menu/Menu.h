@@ -138,6 +138,9 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu);
 HMENU GetMenu(HWND hWnd);
 // Shows the menu bar's current items.
 BOOL DrawMenuBar(HWND hWnd);
+// Opens the pop-up of the window's menu bar whose title carries the letter or digit, and it takes the
+// keyboard, as Alt and the letter typed in the window do. FALSE when no title has it.
+BOOL AfxOpenMenuBarTitle(HWND hWnd, char chMnemonic);
 
 class CMenu {
 public:

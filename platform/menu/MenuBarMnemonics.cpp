@@ -95,6 +95,27 @@ private:
 
 } // namespace
 
+bool orvmenu::OpenMenuBarTitle(QMenuBar* pBar, QChar ch) {
+    ch = ch.toUpper();
+    if (!ch.isLetterOrNumber())
+        return false;
+    for (QAction* pTitle : pBar->actions()) {
+        if (!IsChoosable(pTitle) || MnemonicOf(pTitle->text()) != ch)
+            continue;
+        // The pop-up grabs the keyboard, so its letters reach it wherever the focus was.
+        pBar->window()->activateWindow();
+        pBar->setActiveAction(pTitle);
+        if (QMenu* pOpened = pTitle->menu(); pOpened && pOpened->isVisible())
+            for (QAction* pAction : pOpened->actions())
+                if (IsChoosable(pAction)) {
+                    pOpened->setActiveAction(pAction);
+                    break;
+                }
+        return true;
+    }
+    return false;
+}
+
 void orvmenu::WatchMenuBarMnemonics(QMenuBar* pBar) {
     auto* pWatcher = new CMenuBarMnemonics(pBar);
     pBar->installEventFilter(pWatcher);

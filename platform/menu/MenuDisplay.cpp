@@ -297,6 +297,16 @@ BOOL DrawMenuBar(HWND hWnd) {
     return TRUE;
 }
 
+BOOL AfxOpenMenuBarTitle(HWND hWnd, char chMnemonic) {
+    if (!AfxAssertUIThread("AfxOpenMenuBarTitle") || !IsWindow(hWnd))
+        return FALSE;
+    auto* pMain = qobject_cast<QMainWindow*>(WidgetFromHwnd(hWnd));
+    auto* pBar = pMain ? qobject_cast<QMenuBar*>(pMain->menuWidget()) : nullptr;
+    if (!pBar || !pBar->isVisible())
+        return FALSE;
+    return OpenMenuBarTitle(pBar, QChar::fromLatin1(chMnemonic)) ? TRUE : FALSE;
+}
+
 void AfxUpdateMenuCmdUI(CCmdTarget* pTarget, CMenu* pMenu, BOOL bDisableIfNoHndler) {
     if (pTarget == nullptr || pMenu == nullptr || !IsMenu(pMenu->m_hMenu))
         return;

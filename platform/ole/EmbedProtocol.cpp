@@ -31,7 +31,7 @@ const CFrameRule g_rules[] = {
     {EMBED_EXTENT, FALSE, 4, 4},   {EMBED_EXTENTIS, TRUE, 12, 12},
     {EMBED_CLOSE, FALSE, 4, 4},    {EMBED_SAVED, TRUE, 0, EMBED_MAX_PAYLOAD},
     {EMBED_CLOSED, TRUE, 0, 0},    {EMBED_POSTCOMMAND, TRUE, 4, 4},
-    {EMBED_POSRECT, TRUE, 16, 16},
+    {EMBED_POSRECT, TRUE, 16, 16}, {EMBED_KEY, TRUE, 8, 8},
 };
 
 uint32_t Long(const BYTE* p) {

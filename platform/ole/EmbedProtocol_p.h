@@ -28,10 +28,16 @@ enum EMBEDFRAME : uint16_t {
     // server: a command id (32 bits) that the server's program posted as WM_COMMAND to the container's
     // outermost window, which the container posts to its frame
     EMBED_POSTCOMMAND = 16,
+    // server: a key pressed in its in-place frame that neither its keys nor its menus took: the virtual
+    // key (32 bits: a letter, a digit or a function key), then EMBED_KEY_* modifiers (32 bits)
+    EMBED_KEY = 18,
     // server: the place the user asked for with the resize bar: left, top, right, bottom (signed, in
     // pixels) relative to the top left of the object's place now
     EMBED_POSRECT = 40,
 };
+
+// EMBED_KEY modifiers.
+enum : uint32_t { EMBED_KEY_SHIFT = 1, EMBED_KEY_CONTROL = 2, EMBED_KEY_ALT = 4 };
 
 // EMBED_DOVERB flags.
 enum : uint32_t { EMBED_CAN_INPLACE = 1 };

@@ -7,6 +7,7 @@
 #include "platform/docview/WinApp.h"
 #include "platform/kernel/Path.h"
 #include "platform/kernel/Trace.h"
+#include "platform/menu/Accel.h"
 #include "platform/ole/EmbedLink_p.h"
 #include "platform/ole/OleClientItem.h"
 #include "platform/ole/OleException.h"
@@ -72,6 +73,16 @@ LRESULT ContainerWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hWnd, nMsg, wParam, lParam);
 }
 
+// A key that the in-place frame (or a window in it) did not take goes on to the container. Dialogs and
+// pop-ups of the server keep theirs.
+BOOL UnclaimedKey(HWND hWndTop, UINT nVirtKey, BYTE fVirt) {
+    CEmbedServer* pServer = CEmbedServer::Get();
+    auto* pFrame = dynamic_cast<COleIPFrameWnd*>(CWnd::FromHandlePermanent(hWndTop));
+    if (!pServer || !pFrame || !pFrame->m_pInPlaceDoc || !pFrame->m_pInPlaceDoc->IsInPlaceActive())
+        return FALSE;
+    return pServer->ForwardKey(nVirtKey, fVirt);
+}
+
 } // namespace
 
 BOOL CEmbedServer::Connect() {
@@ -96,6 +107,7 @@ BOOL CEmbedServer::Connect() {
         return FALSE;
     }
     ServerSlot().reset(new CEmbedServer(fd));
+    AfxHookUnclaimedKeys(&UnclaimedKey);
     AfxOleLockApp();
     return TRUE;
 }
@@ -155,6 +167,29 @@ void CEmbedServer::SendPositionRequest(const RECT& rect) {
     for (LONG n : {rect.left, rect.top, rect.right, rect.bottom})
         frame.AddLong(static_cast<uint32_t>(n));
     Send(frame);
+}
+
+BOOL CEmbedServer::ForwardKey(UINT nVirtKey, BYTE fVirt) {
+    if (m_bEnding)
+        return FALSE;
+    const BOOL bAlt = (fVirt & FALT) != 0;
+    const BOOL bCharacter = (nVirtKey >= 'A' && nVirtKey <= 'Z') || (nVirtKey >= '0' && nVirtKey <= '9');
+    const BOOL bFunction = nVirtKey >= VK_F1 && nVirtKey < VK_F1 + 24;
+    // Typing stays the server's.
+    if (!bFunction && !(bCharacter && bAlt))
+        return FALSE;
+    uint32_t nModifiers = 0;
+    if (fVirt & FSHIFT)
+        nModifiers |= EMBED_KEY_SHIFT;
+    if (fVirt & FCONTROL)
+        nModifiers |= EMBED_KEY_CONTROL;
+    if (bAlt)
+        nModifiers |= EMBED_KEY_ALT;
+    CEmbedFrame frame{EMBED_KEY, {}};
+    frame.AddLong(nVirtKey);
+    frame.AddLong(nModifiers);
+    Send(frame);
+    return TRUE;
 }
 
 void CEmbedServer::OnReadable() {

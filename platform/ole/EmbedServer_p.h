@@ -37,6 +37,9 @@ public:
     void PostContainerCommand(UINT nID);
     // Asks the container for a new place of the object, relative to its place now.
     void SendPositionRequest(const RECT& rect);
+    // Hands a key press to the container (its keys and menu-bar letters), fVirt with FSHIFT, FCONTROL
+    // and FALT. Only Alt and a letter or digit and the function keys go; FALSE for any other key.
+    BOOL ForwardKey(UINT nVirtKey, BYTE fVirt);
     // The document closed on its own (the user ended the program): the container hears of it.
     void OnDocumentClosed(COleServerDoc* pDoc);
 

@@ -9,6 +9,7 @@
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/Path.h"
 #include "platform/kernel/Trace.h"
+#include "platform/menu/Accel.h"
 #include "platform/menu/Menu.h"
 #include "platform/ole/EmbedLink_p.h"
 #include "platform/ole/OleDocument.h"
@@ -296,6 +297,23 @@ BOOL CEmbedLink::OnSideFrame(const CEmbedFrame& frame) {
         // A command, as a menu of ours would send it, posted: the item may end in its handler.
         if (m_pItem && m_bActive)
             m_pItem->OnLinkCommand(static_cast<UINT>(nID));
+        return TRUE;
+    }
+    case EMBED_KEY: {
+        uint32_t nKey = 0, nModifiers = 0;
+        if (!frame.GetLong(nPos, nKey) || !frame.GetLong(nPos, nModifiers) ||
+            (nModifiers & ~(EMBED_KEY_SHIFT | EMBED_KEY_CONTROL | EMBED_KEY_ALT)) != 0)
+            return FALSE;
+        const bool bCharacter = (nKey >= 'A' && nKey <= 'Z') || (nKey >= '0' && nKey <= '9');
+        const bool bFunction = nKey >= VK_F1 && nKey < VK_F1 + 24;
+        // Only the keys a server hands on: typing is never the container's.
+        if (!bFunction && !(bCharacter && (nModifiers & EMBED_KEY_ALT)))
+            return FALSE;
+        const BYTE fVirt = static_cast<BYTE>(FVIRTKEY | ((nModifiers & EMBED_KEY_SHIFT) ? FSHIFT : 0) |
+                                             ((nModifiers & EMBED_KEY_CONTROL) ? FCONTROL : 0) |
+                                             ((nModifiers & EMBED_KEY_ALT) ? FALT : 0));
+        if (m_pItem && m_bActive)
+            m_pItem->OnLinkKey(nKey, fVirt);
         return TRUE;
     }
     default:
@@ -650,6 +668,25 @@ void COleClientItem::RestoreFrameMenu() {
 void COleClientItem::OnLinkCommand(UINT nID) {
     if (CFrameWnd* pFrame = GetContainerFrame())
         pFrame->PostMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+}
+
+void COleClientItem::OnLinkKey(UINT nVirtKey, BYTE fVirt) {
+    CFrameWnd* pFrame = GetContainerFrame();
+    if (!pFrame)
+        return;
+    // The frame's keys while the item is active are its template's in-place keys.
+    if (pFrame->m_hAccelTable &&
+        AfxTranslateAcceleratorKey(pFrame->m_hWnd, pFrame->m_hAccelTable, nVirtKey, fVirt)) {
+        TRACE("embedding: the server's key %u (%u) ran a command of the frame\n", nVirtKey, fVirt);
+        return;
+    }
+    const BOOL bLetter = (nVirtKey >= 'A' && nVirtKey <= 'Z') || (nVirtKey >= '0' && nVirtKey <= '9');
+    if (bLetter && (fVirt & (FALT | FCONTROL)) == FALT &&
+        AfxOpenMenuBarTitle(pFrame->m_hWnd, static_cast<char>(nVirtKey))) {
+        TRACE("embedding: the server's key %u (%u) opened the frame's menu\n", nVirtKey, fVirt);
+        return;
+    }
+    TRACE("embedding: the server's key %u (%u) is none of the frame's\n", nVirtKey, fVirt);
 }
 
 void COleClientItem::OnGetItemPosition(CRect& rPosition) {

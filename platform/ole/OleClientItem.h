@@ -101,6 +101,9 @@ public:
     void OnLinkEnded(const char* pszWhy, BOOL bReport);
     // The server posted a command to the container's outermost window: it goes to the view's frame.
     void OnLinkCommand(UINT nID);
+    // A key pressed in the server's in-place frame that the server did not take (fVirt with FSHIFT,
+    // FCONTROL and FALT): the frame's accelerators get it, else Alt and a letter open the frame's menu.
+    void OnLinkKey(UINT nVirtKey, BYTE fVirt);
 
 private:
     void EndLink();

@@ -427,3 +427,26 @@ TEST_F(GopherInPlaceByHandTest, SendOnTheGopherClientsToolBarInPlaceMailsTheDire
     EXPECT_EQ(mailed.strRootClassId, kGopherClassId);
     EXPECT_EQ(ReadWholeFile(BoxLog()), "");
 }
+
+// With the keyboard in the gopher listing, the browser's in-place menu opens by a letter that the gopher
+// client's own menus lack (theirs come first: Alt+H is its Help): Page > Close runs in the browser, which
+// first asks whether to save the changed page (the logged answer goes on to Save As, which is cancelled).
+TEST_F(GopherInPlaceByHandTest, TheBrowsersInPlaceMenuOpensByItsLetterFromTheListing) {
+    ASSERT_NO_FATAL_FAILURE(RegisterGopher());
+    ASSERT_NO_FATAL_FAILURE(StartWebOnPage());
+    unsigned long nInPlace = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenInPlace("/1/", nInPlace));
+    ASSERT_TRUE(WaitForShown("/", 1)) << ReadWholeFile(TraceFile());
+    ASSERT_NO_FATAL_FAILURE(ClickListing(nInPlace));
+
+    ASSERT_TRUE(CXdotool::Keys({"alt+p"}));
+    ASSERT_TRUE(WaitFor([&] { return Count(ReadWholeFile(TraceFile()), "opened the frame's menu") == 1; }))
+        << ReadWholeFile(TraceFile());
+    ASSERT_TRUE(CXdotool::Keys({"c"}));
+    EXPECT_TRUE(WaitFor([&] {
+        return ReadWholeFile(BoxLog()).find("web\tSave changes to " + GopherUrl("/1/") + "?") !=
+               std::string::npos;
+    })) << ReadWholeFile(BoxLog());
+    EXPECT_NE(GopherPid(), 0) << "the save was not done, so the page stays";
+    EXPECT_TRUE(m_pWeb->Running());
+}

@@ -1,7 +1,8 @@
 // The real browser on its own X display showing another program's document in place: the server's
 // in-place window really inside the browser's window (the X server's window tree and a screenshot),
-// its end at the next page, Back to it, the end of the server when the browser closes, a server that
-// crashes in place, and the server's resize bar and drop target as a user meets them.
+// its end at the next page, Back to it, the browser's keys and menu from the server's window, the end
+// of the server when the browser closes, a server that crashes in place, and the server's resize bar
+// and drop target as a user meets them.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/XvfbDisplay.h"
@@ -245,6 +246,51 @@ TEST_F(WebEmbedByHandTest, TheBrowsersInPlaceMenuServesWhileTheServerIsActive) {
     ASSERT_TRUE(CXdotool::Keys({"alt+n"}));
     ASSERT_TRUE(WaitFor([&] { return Count(Log(), "end\n") == 2; })) << Log();
     EXPECT_TRUE(WaitFor([&] { return Count(ReadText(TraceLog()), "shows its own menu again") == 2; }));
+    EXPECT_TRUE(m_pWeb->Running());
+}
+
+// While the server's window has the keyboard, the keys it does not take are the browser's: its in-place
+// keys run its commands, Alt and a letter of its in-place menu open that menu, any other is dropped.
+TEST_F(WebEmbedByHandTest, TheBrowsersInPlaceKeysAndMenuServeFromTheServersWindow) {
+    StartWeb(TextPage("before.txt", "the page before"), false);
+    ASSERT_TRUE(WaitFor([&] { return WindowName().find("before.txt") != std::string::npos; }))
+        << WindowName();
+    ASSERT_NO_FATAL_FAILURE(ClickPage());
+    ASSERT_NO_FATAL_FAILURE(GoTo("orvtest:in-place"));
+    ASSERT_TRUE(WaitFor([&] { return ShownWindow() != 0 && InsideBrowser(ShownWindow()); })) << Log();
+    // A click into the server's window gives it the keyboard. (Its place on the screen is the X server's
+    // absolute one: the window is a child of the browser's.)
+    const unsigned long nServer = ShownWindow();
+    const std::string strInfo = Output("xwininfo -id " + std::to_string(nServer) + " 2>/dev/null");
+    auto Field = [&](const std::string& strName) {
+        const size_t nPos = strInfo.find(strName + ":");
+        return nPos == std::string::npos ? -1 : std::atoi(strInfo.c_str() + nPos + strName.size() + 1);
+    };
+    const int x = Field("Absolute upper-left X"), y = Field("Absolute upper-left Y");
+    const int cx = Field("Width"), cy = Field("Height");
+    ASSERT_TRUE(x >= 0 && y >= 0 && cx > 0 && cy > 0) << strInfo;
+    ASSERT_TRUE(CXdotool::Click(x + cx / 2, y + cy * 3 / 4));
+    ASSERT_TRUE(CXdotool::WaitForFocus(nServer))
+        << "focus " << CXdotool::Run({"getwindowfocus", "-f"}).value_or("?") << " server " << nServer;
+
+    // F5 is Refresh of the browser's in-place keys; F9 is none of its keys.
+    const std::string strF5 = "key " + std::to_string(0x74) + " (1) ran a command";
+    const std::string strF9 = "key " + std::to_string(0x78) + " (1) is none of the frame's";
+    ASSERT_TRUE(CXdotool::Keys({"F9", "F5"}));
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string strTrace = ReadText(TraceLog());
+        return Count(strTrace, strF9) == 1 && Count(strTrace, strF5) == 1;
+    })) << ReadText(TraceLog());
+    EXPECT_EQ(Count(Log(), "end\n"), 0) << Log();
+
+    // Alt+H opens History, whose Previous Page goes back to the page before and ends the server.
+    ASSERT_TRUE(CXdotool::Keys({"alt+h"}));
+    ASSERT_TRUE(WaitFor([&] { return Count(ReadText(TraceLog()), "opened the frame's menu") == 1; }))
+        << ReadText(TraceLog());
+    ASSERT_TRUE(CXdotool::Keys({"p"}));
+    ASSERT_TRUE(WaitFor([&] { return Count(Log(), "end\n") == 1; })) << Log() << ReadText(TraceLog());
+    EXPECT_TRUE(WaitFor([&] { return WindowName().find("before.txt") != std::string::npos; }))
+        << WindowName();
     EXPECT_TRUE(m_pWeb->Running());
 }
 

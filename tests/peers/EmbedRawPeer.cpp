@@ -2,7 +2,8 @@
 // argument says how it behaves: "silent" connects and never answers, "garbage" answers with bytes that
 // are no frame, "oversize" announces a frame longer than the protocol allows, "exit" ends before it
 // connects; "good" answers as a server does (opened, a status text and open in its own window, an
-// extent of 6000 by 3000, and "saved" sent back when it is closed).
+// extent of 6000 by 3000, and "saved" sent back when it is closed); "key" followed by a virtual key and
+// modifiers answers as "good" does, with a key pressed in it sent before the show's answer.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -53,8 +54,9 @@ std::string Long(unsigned n) {
     return str;
 }
 
-// Answers the container's frames until it closes the object.
-void Serve(int fd) {
+// Answers the container's frames until it closes the object; strKey, when there is one, is a key frame's
+// payload sent before the show's answer.
+void Serve(int fd, const std::string& strKey = {}) {
     unsigned char header[8];
     while (ReadAll(fd, header, sizeof header)) {
         const size_t n = header[0] | header[1] << 8 | header[2] << 16 | static_cast<size_t>(header[3]) << 24;
@@ -67,6 +69,8 @@ void Serve(int fd) {
             break;
         case 3: // verb: a status text, then shown in a window of its own (open state), no window id
             SendFrame(fd, 6, std::string("Peer ready") + '\0');
+            if (!strKey.empty())
+                SendFrame(fd, 18, strKey);
             SendFrame(fd, 4, Long(2) + Long(0) + Long(0));
             break;
         case 7: // extent
@@ -103,6 +107,10 @@ int main(int argc, char* argv[]) {
         (void)!write(fd, szJunk, sizeof szJunk - 1);
     } else if (strMode == "good") {
         Serve(fd);
+        return 0;
+    } else if (strMode == "key" && argc > 4) {
+        Serve(fd, Long(static_cast<unsigned>(std::stoul(argv[3]))) +
+                      Long(static_cast<unsigned>(std::stoul(argv[4]))));
         return 0;
     } else if (strMode == "oversize") {
         const unsigned char header[8] = {0xFF, 0xFF, 0xFF, 0x7F, 2, 0, 0, 0};

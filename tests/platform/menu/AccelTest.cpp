@@ -177,3 +177,136 @@ TEST_F(AccelTest, KeyPressesInTheFrameReachTheirCommands) {
     child.DestroyWindow();
     pFrame->DestroyWindow();
 }
+
+namespace {
+
+struct CUnclaimed {
+    HWND hWndTop;
+    UINT nVirtKey;
+    BYTE fVirt;
+};
+std::vector<CUnclaimed> g_unclaimed;
+BOOL g_bTakeUnclaimed = TRUE;
+
+BOOL RecordUnclaimed(HWND hWndTop, UINT nVirtKey, BYTE fVirt) {
+    g_unclaimed.push_back({hWndTop, nVirtKey, fVirt});
+    return g_bTakeUnclaimed;
+}
+
+// The hook is the process's: it goes with the test.
+struct CUnclaimedHook {
+    CUnclaimedHook() {
+        g_unclaimed.clear();
+        AfxHookUnclaimedKeys(&RecordUnclaimed);
+    }
+    ~CUnclaimedHook() { AfxHookUnclaimedKeys(nullptr); }
+};
+
+// Sees whether a key reached the window after the frame's table and the hook.
+class CKeySeer : public QObject {
+public:
+    int m_nSeen = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::KeyPress)
+            ++m_nSeen;
+        return false;
+    }
+};
+
+} // namespace
+
+// A key that no frame's table takes goes, with its modifiers, to the hook before the window gets it; what
+// the hook takes the window never sees.
+TEST_F(AccelTest, KeysNoFrameTookGoToTheHookOfTheProcess) {
+    auto pFrame = std::make_unique<CAccelFrame>();
+    ASSERT_TRUE(pFrame->Create(nullptr, "Accelerators"));
+    pFrame->m_hAccelTable = LoadAccelerators(GetModuleHandle(nullptr), MAKEINTRESOURCE(kTableID));
+    pFrame->ShowWindow(SW_SHOW);
+    CWnd child;
+    ASSERT_TRUE(
+        child.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), pFrame.get(), 100));
+    QWidget* pTarget = WidgetFromHwnd(child.m_hWnd);
+    ASSERT_NE(pTarget, nullptr);
+    CKeySeer seer;
+    pTarget->installEventFilter(&seer);
+    CUnclaimedHook hook;
+
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* pszText;
+        std::vector<UINT> commands;
+        UINT nUnclaimed; // the virtual key the hook hears of, 0 for none
+        BYTE fVirt;
+    } const cases[] = {
+        {Qt::Key_H, Qt::AltModifier, "h", {}, 'H', FVIRTKEY | FALT},
+        {Qt::Key_5, Qt::AltModifier | Qt::ShiftModifier, "%", {}, '5', FVIRTKEY | FALT | FSHIFT},
+        {Qt::Key_F5, Qt::NoModifier, "", {}, VK_F5, FVIRTKEY},
+        {Qt::Key_F5, Qt::ControlModifier, "", {}, VK_F5, FVIRTKEY | FCONTROL},
+        {Qt::Key_F3, Qt::NoModifier, "", {kFind}, 0, 0},    // the frame's own key comes first
+        {Qt::Key_X, Qt::NoModifier, "x", {kTyped}, 0, 0},   // so does its character entry
+        {Qt::Key_Shift, Qt::ShiftModifier, "", {}, 0, 0},   // no virtual key of ours
+        {Qt::Key_Eacute, Qt::NoModifier, "\xe9", {}, 0, 0}, // nor this one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + " " + std::to_string(c.modifiers.toInt()));
+        pFrame->m_commands.clear();
+        g_unclaimed.clear();
+        seer.m_nSeen = 0;
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString::fromLatin1(c.pszText));
+        QApplication::sendEvent(pTarget, &press);
+        EXPECT_EQ(pFrame->m_commands, c.commands);
+        if (c.nUnclaimed == 0) {
+            EXPECT_TRUE(g_unclaimed.empty());
+            continue;
+        }
+        ASSERT_EQ(g_unclaimed.size(), 1u);
+        EXPECT_EQ(g_unclaimed[0].hWndTop, pFrame->m_hWnd);
+        EXPECT_EQ(g_unclaimed[0].nVirtKey, c.nUnclaimed);
+        EXPECT_EQ(g_unclaimed[0].fVirt, c.fVirt);
+        EXPECT_EQ(seer.m_nSeen, 0) << "the window got a key that the hook took";
+    }
+
+    // A key the hook leaves goes on to the window (and is offered again as it goes up to the parents).
+    g_bTakeUnclaimed = FALSE;
+    g_unclaimed.clear();
+    seer.m_nSeen = 0;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier, "");
+    QApplication::sendEvent(pTarget, &press);
+    g_bTakeUnclaimed = TRUE;
+    EXPECT_FALSE(g_unclaimed.empty());
+    EXPECT_EQ(seer.m_nSeen, 1);
+
+    child.DestroyWindow();
+    pFrame->DestroyWindow();
+}
+
+// A key pressed elsewhere is matched with the modifiers it came with, whatever the keyboard holds now.
+TEST_F(AccelTest, AKeyFromElsewhereMatchesWithItsOwnModifiers) {
+    auto pFrame = std::make_unique<CAccelFrame>();
+    ASSERT_TRUE(pFrame->Create(nullptr, "Accelerators"));
+    const HACCEL hAccel = LoadAccelerators(GetModuleHandle(nullptr), MAKEINTRESOURCE(kTableID));
+    struct Case {
+        UINT nVirtKey;
+        BYTE fVirt;
+        std::vector<UINT> commands;
+    } const cases[] = {
+        {VK_F3, FVIRTKEY, {kFind}},
+        {VK_F3, FVIRTKEY | FSHIFT, {}},
+        {'S', FVIRTKEY | FCONTROL, {kSave}},
+        {'S', FVIRTKEY | FCONTROL | FSHIFT, {kSaveAs}},
+        {'S', FVIRTKEY | FALT, {}},
+        {'O', FVIRTKEY | FCONTROL, {}}, // disabled by its update handler, yet taken
+        {'X', FVIRTKEY, {}},            // a character entry is for typed characters
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nVirtKey) + " " + std::to_string(c.fVirt));
+        pFrame->m_commands.clear();
+        const int nDone = AfxTranslateAcceleratorKey(pFrame->m_hWnd, hAccel, c.nVirtKey, c.fVirt);
+        EXPECT_EQ(pFrame->m_commands, c.commands);
+        EXPECT_EQ(nDone != 0, !c.commands.empty() || c.nVirtKey == 'O');
+    }
+    pFrame->DestroyWindow();
+}

@@ -6,11 +6,13 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -125,4 +127,67 @@ TEST_F(WndMenuTest, PopupInitReachesTheHandlerAndItsDefault) {
     ASSERT_TRUE(plain.CreateEx(0, nullptr, "plain", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     EXPECT_EQ(plain.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.GetSafeHmenu()), 0), 0);
     plain.DestroyWindow();
+}
+
+// Alt and a letter pressed where the frame's menu bar cannot hear it (in another program's window inside
+// the frame) open the pop-up with that letter, as typed in the frame.
+TEST_F(WndMenuTest, ATitleOpensByItsLetterFromOutsideTheBar) {
+    CMenu bar, page, history, tab, look;
+    ASSERT_TRUE(bar.CreateMenu());
+    ASSERT_TRUE(page.CreatePopupMenu());
+    ASSERT_TRUE(history.CreatePopupMenu());
+    ASSERT_TRUE(tab.CreatePopupMenu());
+    ASSERT_TRUE(look.CreatePopupMenu());
+    page.AppendMenu(MF_STRING, 100, "&Close");
+    history.AppendMenu(MF_STRING, 101, "&Previous Page");
+    history.AppendMenu(MF_STRING, 102, "&Next Page");
+    tab.AppendMenu(MF_STRING, 103, "&Away");
+    look.AppendMenu(MF_STRING, 104, "&Near");
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(page.Detach()), "&Page");
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(history.Detach()), "&History");
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(tab.Detach()), "Tab &2");
+    bar.AppendMenu(MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(look.Detach()), "&Look");
+    bar.AppendMenu(MF_STRING, 105, "No && letter");
+    ASSERT_TRUE(m_pFrame->SetMenu(&bar));
+    bar.Detach();
+    auto* pMain = qobject_cast<QMainWindow*>(WidgetFromHwnd(m_pFrame->m_hWnd));
+    ASSERT_NE(pMain, nullptr);
+
+    // Not shown, the bar opens nothing.
+    EXPECT_FALSE(AfxOpenMenuBarTitle(m_pFrame->m_hWnd, 'H'));
+    m_pFrame->ShowWindow(SW_SHOW);
+
+    struct Case {
+        char ch;
+        const char* pszTitle; // null: nothing opens
+        const char* pszItem;
+    } const cases[] = {
+        {'H', "&History", "&Previous Page"},
+        {'h', "&History", "&Previous Page"},
+        {'P', "&Page", "&Close"},
+        {'2', "Tab &2", "&Away"},
+        {'Q', nullptr, nullptr},
+        {'&', nullptr, nullptr},
+        {'L', nullptr, nullptr}, // a title that is grayed
+        {'N', nullptr, nullptr}, // an item's letter is no title's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.ch));
+        QMenuBar* pBar = pMain->menuBar();
+        EXPECT_EQ(AfxOpenMenuBarTitle(m_pFrame->m_hWnd, c.ch) != FALSE, c.pszTitle != nullptr);
+        QAction* pTitle = pBar->activeAction();
+        if (!c.pszTitle) {
+            EXPECT_TRUE(pTitle == nullptr || pTitle->menu() == nullptr || !pTitle->menu()->isVisible());
+            continue;
+        }
+        ASSERT_NE(pTitle, nullptr);
+        EXPECT_EQ(pTitle->text(), QString(c.pszTitle));
+        ASSERT_NE(pTitle->menu(), nullptr);
+        EXPECT_TRUE(pTitle->menu()->isVisible());
+        ASSERT_NE(pTitle->menu()->activeAction(), nullptr);
+        EXPECT_EQ(pTitle->menu()->activeAction()->text(), QString(c.pszItem));
+        pTitle->menu()->close();
+        pBar->setActiveAction(nullptr);
+    }
+    EXPECT_FALSE(AfxOpenMenuBarTitle(nullptr, 'H'));
 }

@@ -35,13 +35,15 @@ TEST(EmbedProtocolTest, ServerFramesComeOutWholeAtEverySplit) {
     CEmbedFrame place = Frame(EMBED_POSRECT, {});
     for (int32_t n : {-30, 0, 200, 140})
         place.AddLong(static_cast<uint32_t>(n));
-    const std::vector<CEmbedFrame> frames = {Frame(EMBED_OPENED, Bytes({0, 0, 0, 0})),
-                                             shown,
-                                             status,
-                                             Frame(EMBED_POSTCOMMAND, Bytes({0x20, 0x80, 0, 0})),
-                                             place,
-                                             Frame(EMBED_SAVED, {}),
-                                             Frame(EMBED_CLOSED, {})};
+    const std::vector<CEmbedFrame> frames = {
+        Frame(EMBED_OPENED, Bytes({0, 0, 0, 0})),
+        shown,
+        status,
+        Frame(EMBED_POSTCOMMAND, Bytes({0x20, 0x80, 0, 0})),
+        place,
+        Frame(EMBED_KEY, Bytes({0x74, 0, 0, 0, EMBED_KEY_SHIFT, 0, 0, 0})),
+        Frame(EMBED_SAVED, {}),
+        Frame(EMBED_CLOSED, {})};
     std::vector<BYTE> stream;
     for (const CEmbedFrame& frame : frames) {
         const std::vector<BYTE> bytes = AfxEmbedEncode(frame);
@@ -99,6 +101,9 @@ TEST(EmbedProtocolTest, BytesThatAreNoFrameBreakTheReaderAtTheirHeader) {
         {"a command posted to the server", FALSE, Bytes({4, 0, 0, 0, EMBED_POSTCOMMAND, 0, 0, 0})},
         {"a place asked for with three edges", TRUE, Bytes({12, 0, 0, 0, EMBED_POSRECT, 0, 0, 0})},
         {"a place asked for by the container", FALSE, Bytes({16, 0, 0, 0, EMBED_POSRECT, 0, 0, 0})},
+        {"a key without its modifiers", TRUE, Bytes({4, 0, 0, 0, EMBED_KEY, 0, 0, 0})},
+        {"a key with more than its modifiers", TRUE, Bytes({12, 0, 0, 0, EMBED_KEY, 0, 0, 0})},
+        {"a key sent to the server", FALSE, Bytes({8, 0, 0, 0, EMBED_KEY, 0, 0, 0})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
