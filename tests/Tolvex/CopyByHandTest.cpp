@@ -151,6 +151,7 @@ TEST_F(CopyByHandTest, ItemsCopiedByKeyboardAndDraggedByMouseReachOtherPrograms)
     for (int i = 1; i <= 10; ++i)
         ASSERT_TRUE(MouseTo(xFrom + (xTo - xFrom) * i / 10, yFrom + (yTo - yFrom) * i / 10));
     ASSERT_TRUE(MouseTo(xTo + 3, yTo + 3));
+    ASSERT_TRUE(WaitForFile(dropped.string() + ".over").has_value()) << "the drag never reached the target";
     ASSERT_TRUE(CXdotool::Run({"mouseup", "1"}));
 
     // The target got one URL for each text, each a real file with the item's contents.

@@ -1,7 +1,9 @@
 // drop_target: another program of the desktop with a window, titled "drop target", that takes text dropped
 // on it and writes it, byte for byte, into the file named by its argument, then ends. Without a drop it
 // ends after thirty seconds with 1. With "uri-list" as its second argument it takes dropped files
-// instead, as a folder would, and writes the drop's text/uri-list as it came.
+// instead, as a folder would, and writes the drop's text/uri-list as it came. Once a drag it would take
+// is over it, the file named by the argument and ".over" exists: a person lets go only then, and a drop
+// released before the target has answered the drag's first moves over it is no drop at all.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -25,7 +27,18 @@ protected:
         if (m_bUriList ? pEvent->mimeData()->hasUrls() : pEvent->mimeData()->hasText())
             pEvent->acceptProposedAction();
     }
-    void dragMoveEvent(QDragMoveEvent* pEvent) override { pEvent->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* pEvent) override {
+        pEvent->acceptProposedAction();
+        if (!m_bOverSaid) {
+            m_bOverSaid = true;
+            // Said once the answer to this move has gone back to the source, after this handler.
+            const std::string strOver = m_strFile + ".over";
+            QTimer::singleShot(0, this, [strOver] {
+                if (FILE* pFile = std::fopen(strOver.c_str(), "wb"))
+                    std::fclose(pFile);
+            });
+        }
+    }
     void dropEvent(QDropEvent* pEvent) override {
         // One request for the data, as a file manager makes at the drop.
         const QByteArray bytes =
@@ -43,6 +56,7 @@ protected:
 private:
     std::string m_strFile;
     bool m_bUriList;
+    bool m_bOverSaid = false;
 };
 
 } // namespace

@@ -204,6 +204,7 @@ TEST_F(TextViewByHandTest, ASelectionDraggedToAnotherProgramArrivesThere) {
         ASSERT_TRUE(MouseTo({inside.first + (over.first - inside.first) * i / 8,
                              inside.second + (over.second - inside.second) * i / 8}));
     ASSERT_TRUE(MouseTo({over.first + 3, over.second + 3}));
+    ASSERT_TRUE(WaitForFile(dropped.string() + ".over").has_value()) << "the drag never reached the target";
     ASSERT_TRUE(CXdotool::Run({"mouseup", "1"}));
     const std::optional<std::string> strDropped = WaitForFile(dropped);
     ASSERT_TRUE(strDropped.has_value()) << "nothing was dropped";
