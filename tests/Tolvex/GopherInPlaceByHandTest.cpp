@@ -48,19 +48,6 @@ bool WaitFor(const std::function<bool()>& pred, std::chrono::seconds bound = std
     return true;
 }
 
-// The output of a command line of the test's own making, or empty.
-std::string Output(const std::string& strCommand) {
-    std::string strOut;
-    if (FILE* pPipe = popen(strCommand.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        size_t n = 0;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pPipe)) > 0)
-            strOut.append(buffer.data(), n);
-        pclose(pPipe);
-    }
-    return strOut;
-}
-
 size_t Count(const std::string& strText, const std::string& strWhat) {
     size_t n = 0;
     for (size_t nAt = strText.find(strWhat); nAt != std::string::npos; nAt = strText.find(strWhat, nAt + 1))
@@ -79,30 +66,6 @@ void SetRegistryText(HKEY hRoot, const char* pszKey, const char* pszName, const 
     RegSetValueEx(hKey, pszName, 0, REG_SZ, reinterpret_cast<const BYTE*>(strValue.c_str()),
                   static_cast<DWORD>(strValue.size() + 1));
     RegCloseKey(hKey);
-}
-
-// Where the window is on the screen, as the X server tells (a window inside another program's window
-// included).
-std::optional<CScreenRect> ScreenRect(unsigned long nWindow) {
-    std::istringstream in(Output("xwininfo -id " + std::to_string(nWindow) + " 2>/dev/null"));
-    CScreenRect rect;
-    int nFound = 0;
-    for (std::string strLine; std::getline(in, strLine);) {
-        const size_t nColon = strLine.find(':');
-        if (nColon == std::string::npos)
-            continue;
-        const std::string strName = strLine.substr(0, nColon);
-        const char* pszValue = strLine.c_str() + nColon + 1;
-        if (strName.find("Absolute upper-left X") != std::string::npos)
-            rect.x = std::atoi(pszValue), ++nFound;
-        else if (strName.find("Absolute upper-left Y") != std::string::npos)
-            rect.y = std::atoi(pszValue), ++nFound;
-        else if (strName.find("Width") != std::string::npos)
-            rect.cx = std::atoi(pszValue), ++nFound;
-        else if (strName.find("Height") != std::string::npos)
-            rect.cy = std::atoi(pszValue), ++nFound;
-    }
-    return nFound == 4 ? std::optional<CScreenRect>(rect) : std::nullopt;
 }
 
 // The processes that the process started and that still run.
@@ -215,13 +178,14 @@ protected:
         const pid_t pid = GopherPid();
         if (pid == 0)
             return 0;
-        const std::string strTree = Output("xwininfo -tree -id " + std::to_string(m_nMain) + " 2>/dev/null");
-        const std::optional<CScreenRect> main = ScreenRect(m_nMain);
-        std::istringstream ids(Output("xdotool search --pid " + std::to_string(pid) + " 2>/dev/null"));
+        const std::string strTree =
+            ShellOutput("xwininfo -tree -id " + std::to_string(m_nMain) + " 2>/dev/null");
+        const std::optional<CScreenRect> main = CXdotool::ScreenRect(m_nMain);
+        std::istringstream ids(ShellOutput("xdotool search --pid " + std::to_string(pid) + " 2>/dev/null"));
         for (unsigned long nId = 0; ids >> nId;) {
             char szId[32];
             std::snprintf(szId, sizeof szId, "0x%lx ", nId);
-            const std::optional<CScreenRect> rect = ScreenRect(nId);
+            const std::optional<CScreenRect> rect = CXdotool::ScreenRect(nId);
             if (strTree.find(szId) != std::string::npos && rect && main && rect->cx > 100 && rect->cy > 100 &&
                 rect->y > main->y + 4)
                 return nId;
@@ -230,13 +194,13 @@ protected:
     }
     // A click well below the listing's rows gives the gopher program the keyboard.
     void ClickListing(unsigned long nInPlace) {
-        const std::optional<CScreenRect> rect = ScreenRect(nInPlace);
+        const std::optional<CScreenRect> rect = CXdotool::ScreenRect(nInPlace);
         ASSERT_TRUE(rect.has_value());
         ASSERT_TRUE(CXdotool::Click(rect->x + rect->cx / 2, rect->y + rect->cy * 3 / 4));
         ASSERT_TRUE(CXdotool::WaitForFocus(nInPlace))
             << "focus " << CXdotool::Run({"getwindowfocus", "-f"}).value_or("?") << " in-place " << nInPlace
             << " main " << m_nMain << "\n"
-            << Output("xwininfo -tree -id " + std::to_string(m_nMain)) << ReadWholeFile(TraceFile());
+            << ShellOutput("xwininfo -tree -id " + std::to_string(m_nMain)) << ReadWholeFile(TraceFile());
     }
     // A click on the browser's own bars, just above the gopher program's window, gives the browser the
     // keyboard back.
@@ -244,8 +208,8 @@ protected:
         std::optional<CScreenRect> main, inPlace;
         // The window is placed below the browser's bars once the browser's view holds it.
         ASSERT_TRUE(WaitFor([&] {
-            main = ScreenRect(m_nMain);
-            inPlace = ScreenRect(nInPlace);
+            main = CXdotool::ScreenRect(m_nMain);
+            inPlace = CXdotool::ScreenRect(nInPlace);
             return main && inPlace && inPlace->y > main->y + 4;
         })) << "the gopher window is not below the browser's bars";
         ASSERT_TRUE(CXdotool::Click(main->x + main->cx - 8, inPlace->y - 3));
@@ -281,8 +245,8 @@ TEST_F(GopherInPlaceByHandTest, TheGopherClientWorksInPlaceAndPreviousDirectoryL
     EXPECT_EQ(Count(ReadWholeFile(TraceFile()), "the frame shows its in-place menu"), 1u);
 
     // The listing is inside the browser's window on the screen too.
-    const std::optional<CScreenRect> main = ScreenRect(m_nMain);
-    const std::optional<CScreenRect> inPlace = ScreenRect(nInPlace);
+    const std::optional<CScreenRect> main = CXdotool::ScreenRect(m_nMain);
+    const std::optional<CScreenRect> inPlace = CXdotool::ScreenRect(nInPlace);
     ASSERT_TRUE(main.has_value() && inPlace.has_value());
     EXPECT_GE(inPlace->x, main->x);
     EXPECT_GE(inPlace->y, main->y);
@@ -290,8 +254,8 @@ TEST_F(GopherInPlaceByHandTest, TheGopherClientWorksInPlaceAndPreviousDirectoryL
     EXPECT_LE(inPlace->y + inPlace->cy, main->y + main->cy);
     // It covers the browser's view, down to the status bar: the whole height below the bars.
     EXPECT_GT(inPlace->y + inPlace->cy, main->y + main->cy - 40) << inPlace->cy << " of " << main->cy;
-    Output("xwd -id " + std::to_string(m_nMain) + " -silent | convert xwd:- png:'" +
-           (m_env.Root() / "in-place.png").string() + "'");
+    ShellOutput("xwd -id " + std::to_string(m_nMain) + " -silent | convert xwd:- png:'" +
+                (m_env.Root() / "in-place.png").string() + "'");
 
     // The keyboard in the listing: the second item (docs) opened with Return.
     ASSERT_NO_FATAL_FAILURE(ClickListing(nInPlace));
@@ -307,7 +271,7 @@ TEST_F(GopherInPlaceByHandTest, TheGopherClientWorksInPlaceAndPreviousDirectoryL
 
     // Its tool bar in place starts with Save To Tessaly (the File buttons are taken off): a second copy
     // and record, and a second broadcast.
-    const std::optional<CScreenRect> frame = ScreenRect(nInPlace);
+    const std::optional<CScreenRect> frame = CXdotool::ScreenRect(nInPlace);
     ASSERT_TRUE(frame.has_value());
     ASSERT_TRUE(CXdotool::Click(frame->x + 25, frame->y + 34));
     ASSERT_TRUE(WaitFor([&] { return IncomingFiles().size() >= 4 && m_pListener->Lines().size() >= 2; }))
@@ -352,7 +316,7 @@ TEST_F(GopherInPlaceByHandTest, TheGopherClientWorksInPlaceAndPreviousDirectoryL
     ASSERT_TRUE(CXdotool::Keys({"alt+h", "n"}));
     ASSERT_TRUE(WaitFor([&] { return GopherPid() != 0; }));
     const pid_t again = GopherPid();
-    Output("xdotool windowkill " + std::to_string(m_nMain));
+    ShellOutput("xdotool windowkill " + std::to_string(m_nMain));
     int nStatus = 0;
     ASSERT_TRUE(m_pWeb->WaitForExit(std::chrono::seconds(30), nStatus));
     EXPECT_TRUE(WaitFor([&] { return !fs::exists("/proc/" + std::to_string(again)); }));
@@ -414,7 +378,7 @@ TEST_F(GopherInPlaceByHandTest, SendOnTheGopherClientsToolBarInPlaceMailsTheDire
     unsigned long nInPlace = 0;
     ASSERT_NO_FATAL_FAILURE(OpenInPlace("/1/docs", nInPlace));
     ASSERT_TRUE(WaitForShown("/docs", 1)) << ReadWholeFile(TraceFile());
-    const std::optional<CScreenRect> frame = ScreenRect(nInPlace);
+    const std::optional<CScreenRect> frame = CXdotool::ScreenRect(nInPlace);
     ASSERT_TRUE(frame.has_value());
     ASSERT_TRUE(CXdotool::Click(frame->x + 25, frame->y + 34));
     ASSERT_TRUE(WaitFor([&] { return ReadWholeFile(MailLog()).find("MAPILogoff ") != std::string::npos; }))

@@ -36,19 +36,6 @@ std::string ReadText(const fs::path& path) {
     return text.str();
 }
 
-// The output of a command line of the test's own making, or empty.
-std::string Output(const std::string& strCommand) {
-    std::string strOut;
-    if (FILE* pPipe = popen(strCommand.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        size_t n = 0;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pPipe)) > 0)
-            strOut.append(buffer.data(), n);
-        pclose(pPipe);
-    }
-    return strOut;
-}
-
 // Waits, at most the bound, for the condition.
 template <class F> bool WaitFor(F condition, std::chrono::seconds bound = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + bound;
@@ -137,23 +124,25 @@ protected:
     bool InsideBrowser(unsigned long nWindow) {
         char szId[32];
         std::snprintf(szId, sizeof szId, "0x%lx", nWindow);
-        const std::string strTree = Output("xwininfo -tree -id " + std::to_string(m_nMain) + " 2>/dev/null");
+        const std::string strTree =
+            ShellOutput("xwininfo -tree -id " + std::to_string(m_nMain) + " 2>/dev/null");
         return strTree.find(std::string(szId) + " ") != std::string::npos;
     }
     // The screen's pixel at x, y as ImageMagick names it, from a screenshot of the whole display.
     std::string PixelAt(int x, int y) {
         const fs::path shot = m_env.Root() / "screen.png";
-        Output("xwd -root -silent | convert xwd:- png:'" + shot.string() + "'");
-        return Output("convert '" + shot.string() + "' -format '%[pixel:p{" + std::to_string(x) + "," +
-                      std::to_string(y) + "}]' info:");
+        ShellOutput("xwd -root -silent | convert xwd:- png:'" + shot.string() + "'");
+        return ShellOutput("convert '" + shot.string() + "' -format '%[pixel:p{" + std::to_string(x) + "," +
+                           std::to_string(y) + "}]' info:");
     }
 
     // The pixel at x, y of the browser's window (its own picture, with the windows inside it).
     std::string BrowserPixelAt(int x, int y) {
         const fs::path shot = m_env.Root() / "browser.png";
-        Output("xwd -id " + std::to_string(m_nMain) + " -silent | convert xwd:- png:'" + shot.string() + "'");
-        return Output("convert '" + shot.string() + "' -format '%[pixel:p{" + std::to_string(x) + "," +
-                      std::to_string(y) + "}]' info:");
+        ShellOutput("xwd -id " + std::to_string(m_nMain) + " -silent | convert xwd:- png:'" + shot.string() +
+                    "'");
+        return ShellOutput("convert '" + shot.string() + "' -format '%[pixel:p{" + std::to_string(x) + "," +
+                           std::to_string(y) + "}]' info:");
     }
 
     CXvfbDisplay m_display;
@@ -196,14 +185,14 @@ TEST_F(WebEmbedByHandTest, TheServersWindowIsInsideTheBrowserUntilTheNextPageAnd
     ASSERT_TRUE(WaitFor([&] { return Count(Log(), "shown\n") == 2; })) << Log();
     // (The X server may give the new window the old one's id.)
     ASSERT_TRUE(WaitFor([&] { return Count(Log(), "window ") == 2 && InsideBrowser(ShownWindow()); }))
-        << Log() << Output("xwininfo -tree -id " + std::to_string(m_nMain)) << ReadText(BoxLog());
+        << Log() << ShellOutput("xwininfo -tree -id " + std::to_string(m_nMain)) << ReadText(BoxLog());
 
     EXPECT_EQ(ReadText(BoxLog()), "");
 
     // The browser going while the server is active ends the server too. Its in-place menu has no File
     // menu, and these displays have no window manager to close the window: its display connection is
     // cut, as when the window is killed.
-    Output("xdotool windowkill " + std::to_string(m_nMain));
+    ShellOutput("xdotool windowkill " + std::to_string(m_nMain));
     int nStatus = 0;
     ASSERT_TRUE(m_pWeb->WaitForExit(std::chrono::seconds(30), nStatus)) << Log();
     EXPECT_TRUE(WaitFor([&] { return Count(Log(), "end\n") == 2; })) << Log();
@@ -261,14 +250,9 @@ TEST_F(WebEmbedByHandTest, TheBrowsersInPlaceKeysAndMenuServeFromTheServersWindo
     // A click into the server's window gives it the keyboard. (Its place on the screen is the X server's
     // absolute one: the window is a child of the browser's.)
     const unsigned long nServer = ShownWindow();
-    const std::string strInfo = Output("xwininfo -id " + std::to_string(nServer) + " 2>/dev/null");
-    auto Field = [&](const std::string& strName) {
-        const size_t nPos = strInfo.find(strName + ":");
-        return nPos == std::string::npos ? -1 : std::atoi(strInfo.c_str() + nPos + strName.size() + 1);
-    };
-    const int x = Field("Absolute upper-left X"), y = Field("Absolute upper-left Y");
-    const int cx = Field("Width"), cy = Field("Height");
-    ASSERT_TRUE(x >= 0 && y >= 0 && cx > 0 && cy > 0) << strInfo;
+    const CScreenRect place = CXdotool::ScreenRect(nServer).value_or(CScreenRect{-1, -1, -1, -1});
+    const int x = place.x, y = place.y, cx = place.cx, cy = place.cy;
+    ASSERT_TRUE(x >= 0 && y >= 0 && cx > 0 && cy > 0);
     ASSERT_TRUE(CXdotool::Click(x + cx / 2, y + cy * 3 / 4));
     ASSERT_TRUE(CXdotool::WaitForFocus(nServer))
         << "focus " << CXdotool::Run({"getwindowfocus", "-f"}).value_or("?") << " server " << nServer;
@@ -324,32 +308,6 @@ TEST_F(WebEmbedByHandTest, AServerThatCrashesInPlaceEndsTheEmbeddingWithAMessage
     EXPECT_NE(CXdotool::WaitForWindow(" - web$"), 0u);
 }
 
-// A window's place on the screen as the X server has it, x, y, width, height (xdotool counts a child
-// window's offset in its parent twice).
-std::array<int, 4> XGeometry(unsigned long nWindow) {
-    const std::string strInfo = Output("xwininfo -id " + std::to_string(nWindow) + " 2>/dev/null");
-    auto Field = [&](const std::string& strName) {
-        const size_t nPos = strInfo.find(strName);
-        return nPos == std::string::npos ? -1 : std::atoi(strInfo.c_str() + nPos + strName.size());
-    };
-    return {Field("Absolute upper-left X:"), Field("Absolute upper-left Y:"), Field("Width:"),
-            Field("Height:")};
-}
-
-bool MouseTo(int x, int y) {
-    return CXdotool::Run({"mousemove", std::to_string(x), std::to_string(y)}).has_value();
-}
-
-// Presses the left button at one point, moves there in steps and lets go at the other.
-bool DragMouse(int x0, int y0, int x1, int y1) {
-    if (!MouseTo(x0, y0) || !CXdotool::Run({"mousedown", "1"}))
-        return false;
-    for (int i = 1; i <= 8; ++i)
-        if (!MouseTo(x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8))
-            return false;
-    return MouseTo(x1 + 2, y1 + 2) && MouseTo(x1, y1) && CXdotool::Run({"mouseup", "1"}).has_value();
-}
-
 // The server's frame shows its hatched border with handles around its view inside the browser; dragging
 // a handle asks the browser for another place, which keeps the object at the whole view; a text and a
 // file dragged from another program over the object are refused and reach neither the server's view nor
@@ -375,13 +333,13 @@ TEST_F(WebEmbedByHandTest, TheServersResizeBarShowsAndItsDropTargetRefusesDrops)
     };
     WaitFor(
         [&] {
-            const std::array<int, 4> now = XGeometry(nServer);
-            return LastRects() == std::make_pair(now[2], now[3]);
+            const CScreenRect now = CXdotool::ScreenRect(nServer).value_or(CScreenRect{-1, -1, -1, -1});
+            return LastRects() == std::make_pair(now.cx, now.cy);
         },
         std::chrono::seconds(5));
-    const std::array<int, 4> server = XGeometry(nServer);
-    ASSERT_GT(server[2], 100);
-    ASSERT_GT(server[3], 100);
+    const CScreenRect server = CXdotool::ScreenRect(nServer).value_or(CScreenRect{-1, -1, -1, -1});
+    ASSERT_GT(server.cx, 100);
+    ASSERT_GT(server.cy, 100);
 
     // Where the resize bar lies in the server's window, as the server says; it reaches the window's right
     // and bottom edges.
@@ -392,11 +350,11 @@ TEST_F(WebEmbedByHandTest, TheServersResizeBarShowsAndItsDropTargetRefusesDrops)
         ASSERT_NE(nPos, std::string::npos) << strLog;
         std::istringstream(strLog.substr(nPos + 4)) >> bx >> by;
     }
-    const int bcx = server[2] - bx, bcy = server[3] - by;
+    const int bcx = server.cx - bx, bcy = server.cy - by;
     ASSERT_GT(bcx, 100);
     ASSERT_GT(bcy, 100);
-    bx += server[0];
-    by += server[1];
+    bx += server.x;
+    by += server.y;
 
     // In the browser's picture: black handles in the corners, the hatched ring (white between its lines)
     // along the edge, the server's green view inside.
@@ -422,12 +380,12 @@ TEST_F(WebEmbedByHandTest, TheServersResizeBarShowsAndItsDropTargetRefusesDrops)
 
     // The bottom right handle dragged up and left: the browser places the object anew, over its whole view.
     const int nRects = Count(Log(), "rects ");
-    ASSERT_TRUE(DragMouse(bx + bcx - 3, by + bcy - 3, bx + bcx - 63, by + bcy - 43));
+    ASSERT_TRUE(CXdotool::Drag(bx + bcx - 3, by + bcy - 3, bx + bcx - 63, by + bcy - 43));
     ASSERT_TRUE(WaitFor([&] { return Count(Log(), "rects ") > nRects; })) << Log();
     const std::string strLog = Log();
     EXPECT_EQ(strLog.substr(strLog.rfind("rects ")),
-              "rects " + std::to_string(server[2]) + " " + std::to_string(server[3]) + "\n");
-    const std::array<int, 4> after = XGeometry(nServer);
+              "rects " + std::to_string(server.cx) + " " + std::to_string(server.cy) + "\n");
+    const CScreenRect after = CXdotool::ScreenRect(nServer).value_or(CScreenRect{-1, -1, -1, -1});
     EXPECT_EQ(after, server);
 
     // A drag from another program over the object is refused.
@@ -440,7 +398,8 @@ TEST_F(WebEmbedByHandTest, TheServersResizeBarShowsAndItsDropTargetRefusesDrops)
     ASSERT_NE(nSource, 0u) << "the drag source did not show";
     const std::optional<CScreenRect> from = CXdotool::Geometry(nSource);
     ASSERT_TRUE(from.has_value());
-    ASSERT_TRUE(DragMouse(from->x + from->cx / 2, from->y + from->cy / 2, bx + bcx / 2, by + bcy * 2 / 3));
+    ASSERT_TRUE(
+        CXdotool::Drag(from->x + from->cx / 2, from->y + from->cy / 2, bx + bcx / 2, by + bcy * 2 / 3));
     ASSERT_TRUE(WaitFor([&] { return fs::exists(result); })) << "the drag did not end";
     EXPECT_EQ(ReadText(result), "ignore");
     int nStatus = 0;

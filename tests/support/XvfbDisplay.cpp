@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -363,4 +364,55 @@ std::optional<CScreenImage> CaptureWhenSteady(uint32_t cr, CScreenArea& area,
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return std::nullopt;
+}
+
+std::optional<CScreenRect> CXdotool::ScreenRect(unsigned long nWindow) {
+    const std::optional<std::string> out =
+        RunBounded({"xwininfo", "-id", std::to_string(nWindow)}, std::chrono::seconds(10));
+    if (!out)
+        return std::nullopt;
+    CScreenRect rect;
+    int nFound = 0;
+    std::istringstream in(*out);
+    for (std::string strLine; std::getline(in, strLine);) {
+        const size_t nColon = strLine.find(':');
+        if (nColon == std::string::npos)
+            continue;
+        const std::string strName = strLine.substr(0, nColon);
+        const int nValue = std::atoi(strLine.c_str() + nColon + 1);
+        if (strName.find("Absolute upper-left X") != std::string::npos)
+            rect.x = nValue, ++nFound;
+        else if (strName.find("Absolute upper-left Y") != std::string::npos)
+            rect.y = nValue, ++nFound;
+        else if (strName.find("Width") != std::string::npos)
+            rect.cx = nValue, ++nFound;
+        else if (strName.find("Height") != std::string::npos)
+            rect.cy = nValue, ++nFound;
+    }
+    return nFound == 4 ? std::optional<CScreenRect>(rect) : std::nullopt;
+}
+
+bool CXdotool::MouseTo(int x, int y) {
+    return Run({"mousemove", std::to_string(x), std::to_string(y)}).has_value();
+}
+
+bool CXdotool::Drag(int x0, int y0, int x1, int y1) {
+    if (!MouseTo(x0, y0) || !Run({"mousedown", "1"}))
+        return false;
+    for (int i = 1; i <= 8; ++i)
+        if (!MouseTo(x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8))
+            return false;
+    return MouseTo(x1 + 2, y1 + 2) && MouseTo(x1, y1) && Run({"mouseup", "1"}).has_value();
+}
+
+std::string ShellOutput(const std::string& strCommand) {
+    std::string strOut;
+    if (FILE* pPipe = popen(strCommand.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pPipe)) > 0)
+            strOut.append(buffer, n);
+        pclose(pPipe);
+    }
+    return strOut;
 }

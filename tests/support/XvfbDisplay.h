@@ -34,6 +34,7 @@ private:
 // Where a window is on the screen: position and size in pixels.
 struct CScreenRect {
     int x = 0, y = 0, cx = 0, cy = 0;
+    bool operator==(const CScreenRect&) const = default;
 };
 
 // xdotool on the display that DISPLAY names. Keys are xdotool's names ("alt+f", "Return", "Down").
@@ -61,12 +62,22 @@ public:
     static bool WaitForFocus(unsigned long nWindow,
                              std::chrono::milliseconds bound = std::chrono::seconds(30));
     static std::optional<CScreenRect> Geometry(unsigned long nWindow);
+    // Where the window is on the screen as the X server has it (xwininfo's absolute place): right also for
+    // a window inside another program's window, whose offset Geometry counts twice.
+    static std::optional<CScreenRect> ScreenRect(unsigned long nWindow);
 
     static bool Click(int x, int y);
+    static bool MouseTo(int x, int y);
+    // Presses the left button at one point, moves to the other in steps, a little past it and back, and
+    // lets go there.
+    static bool Drag(int x0, int y0, int x1, int y1);
     // Presses the keys one after the other, as a person would, with a short pause between them.
     static bool Keys(const std::vector<std::string>& keys);
     static bool Type(const std::string& strText);
 };
+
+// The output of a command line of the test's own making (run by the shell, for pipelines), or empty.
+std::string ShellOutput(const std::string& strCommand);
 
 // The pixels of the screen, row by row, each 0xRRGGBB.
 struct CScreenImage {

@@ -33,18 +33,6 @@ std::string ReadText(const fs::path& path) {
     return text.str();
 }
 
-std::string Output(const std::string& strCommand) {
-    std::string strOut;
-    if (FILE* pPipe = popen(strCommand.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        size_t n = 0;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pPipe)) > 0)
-            strOut.append(buffer.data(), n);
-        pclose(pPipe);
-    }
-    return strOut;
-}
-
 template <class F> bool WaitFor(F condition, std::chrono::seconds bound = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + bound;
     while (!condition()) {
@@ -66,30 +54,6 @@ std::vector<int> LastLine(const std::string& strLog, const std::string& strWord)
     for (int n = 0; in >> n;)
         numbers.push_back(n);
     return numbers;
-}
-
-// The window's place on the screen as the X server has it: x, y, width, height.
-std::array<int, 4> XGeometry(unsigned long nWindow) {
-    const std::string strInfo = Output("xwininfo -id " + std::to_string(nWindow) + " 2>/dev/null");
-    auto Field = [&](const std::string& strName) {
-        const size_t nPos = strInfo.find(strName);
-        return nPos == std::string::npos ? -1 : std::atoi(strInfo.c_str() + nPos + strName.size());
-    };
-    return {Field("Absolute upper-left X:"), Field("Absolute upper-left Y:"), Field("Width:"),
-            Field("Height:")};
-}
-
-bool MouseTo(int x, int y) {
-    return CXdotool::Run({"mousemove", std::to_string(x), std::to_string(y)}).has_value();
-}
-
-bool DragMouse(int x0, int y0, int x1, int y1) {
-    if (!MouseTo(x0, y0) || !CXdotool::Run({"mousedown", "1"}))
-        return false;
-    for (int i = 1; i <= 8; ++i)
-        if (!MouseTo(x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8))
-            return false;
-    return CXdotool::Run({"mouseup", "1"}).has_value();
 }
 
 class OleClientItemByHandTest : public IsolatedTest {
@@ -124,9 +88,9 @@ TEST_F(OleClientItemByHandTest, AHandleDraggedGivesTheObjectThePlaceItAskedFor) 
     const std::vector<int> bar = LastLine(ReadText(PeerLog()), "bar");
     ASSERT_EQ(view.size(), 2u);
     ASSERT_EQ(bar.size(), 4u);
-    const std::array<int, 4> before = XGeometry(nServer);
-    ASSERT_EQ(before[2], view[0]) << "the object does not fill the view";
-    ASSERT_EQ(before[3], view[1]);
+    const CScreenRect before = CXdotool::ScreenRect(nServer).value_or(CScreenRect{-1, -1, -1, -1});
+    ASSERT_EQ(before.cx, view[0]) << "the object does not fill the view";
+    ASSERT_EQ(before.cy, view[1]);
 
     struct Drag {
         const char* pszHandle;
@@ -141,10 +105,10 @@ TEST_F(OleClientItemByHandTest, AHandleDraggedGivesTheObjectThePlaceItAskedFor) 
     };
     for (const Drag& d : drags) {
         SCOPED_TRACE(d.pszHandle);
-        const std::array<int, 4> now = XGeometry(nServer);
-        const int x = now[0] + bar[0] + d.x, y = now[1] + bar[1] + d.y;
+        const CScreenRect now = CXdotool::ScreenRect(nServer).value_or(CScreenRect{-1, -1, -1, -1});
+        const int x = now.x + bar[0] + d.x, y = now.y + bar[1] + d.y;
         const size_t nRects = ReadText(PeerLog()).size();
-        ASSERT_TRUE(DragMouse(x, y, x + d.dx, y + d.dy));
+        ASSERT_TRUE(CXdotool::Drag(x, y, x + d.dx, y + d.dy));
         ASSERT_TRUE(WaitFor([&] { return LastLine(ReadText(ContainerLog()), "place") == d.place; }))
             << ReadText(ContainerLog());
         ASSERT_TRUE(WaitFor([&] { return ReadText(PeerLog()).size() > nRects; })) << ReadText(PeerLog());
@@ -152,9 +116,9 @@ TEST_F(OleClientItemByHandTest, AHandleDraggedGivesTheObjectThePlaceItAskedFor) 
         EXPECT_EQ(rects, (std::vector<int>{d.place[2] - d.place[0], d.place[3] - d.place[1]}));
         // The server's window lies at the place, inside the view.
         EXPECT_TRUE(WaitFor([&] {
-            const std::array<int, 4> after = XGeometry(nServer);
-            return after[0] - before[0] == d.place[0] && after[1] - before[1] == d.place[1] &&
-                   after[2] == d.place[2] - d.place[0] && after[3] == d.place[3] - d.place[1];
+            const CScreenRect after = CXdotool::ScreenRect(nServer).value_or(CScreenRect{-1, -1, -1, -1});
+            return after.x - before.x == d.place[0] && after.y - before.y == d.place[1] &&
+                   after.cx == d.place[2] - d.place[0] && after.cy == d.place[3] - d.place[1];
         }));
     }
     EXPECT_EQ(ReadText(m_env.Root() / "boxes.log"), "");
