@@ -1,6 +1,7 @@
 // The real gopher program copying and dragging items as a person does: items selected by keyboard and
 // copied with Ctrl+C, read by another program from the clipboard; then dragged with the mouse out of the
 // list onto another program's window, which receives the items' files.
+#include "tests/Tolvex/TolvexTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GopherPeers.h"
 #include "tests/support/TestEnvironment.h"
@@ -83,14 +84,7 @@ protected:
     std::filesystem::path TraceFile() const { return m_env.Root() / "trace.log"; }
     // Waits, at most the bound, until the program has shown the complete reply for the selector.
     bool WaitForShown(const std::string& strSelector) const {
-        const std::string strLine = "the reply for \"" + strSelector + "\" is complete";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end) {
-            if (ReadWholeFile(TraceFile()).find(strLine) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return WaitForShownReplies(TraceFile(), strSelector);
     }
     // What another program reads from the clipboard.
     std::string ReadClipboard() {

@@ -2,6 +2,7 @@
 // into the find dialog, Return; F3 to the next match; a word that matches nothing brings the box.
 // Return on the list opens the selected item, so the program's trace of the reply shown tells which one the
 // search selected.
+#include "tests/Tolvex/TolvexTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GopherPeers.h"
 #include "tests/support/TestEnvironment.h"
@@ -42,14 +43,7 @@ protected:
     }
     std::filesystem::path TraceFile() const { return m_env.Root() / "trace.log"; }
     // How often the program has shown the reply for the selector, by its trace.
-    size_t Shown(const std::string& strSelector) const {
-        const std::string strTrace = ReadWholeFile(TraceFile());
-        const std::string strLine = "the reply for \"" + strSelector + "\" is complete";
-        size_t n = 0;
-        for (size_t nAt = 0; (nAt = strTrace.find(strLine, nAt)) != std::string::npos; ++nAt)
-            ++n;
-        return n;
-    }
+    size_t Shown(const std::string& strSelector) const { return ShownReplies(TraceFile(), strSelector); }
     // Waits, at most the bound, until the matching items have been shown n times in all; the one shown
     // last, or "" on time-out.
     std::string WaitForMatchShown(size_t n) const {
@@ -69,13 +63,7 @@ protected:
     }
     // Waits, at most the bound, until the reply for the selector has been shown n times.
     bool WaitForShown(const std::string& strSelector, size_t n) const {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end) {
-            if (Shown(strSelector) >= n)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return WaitForShownReplies(TraceFile(), strSelector, n);
     }
     // Ctrl+F, the text typed into the dialog, Return: the dialog closes and the list has the keyboard.
     void FindWithDialog(const std::string& strText) {

@@ -2,6 +2,7 @@
 // an item opened by keyboard, Previous Directory from the menu, a text opened, a file fetched into the
 // download folder, and the web browser handing a gopher URL to the gopher program.
 #include "framework/OleBase/RegistryKey.h"
+#include "tests/Tolvex/TolvexTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GopherPeers.h"
 #include "tests/support/TestEnvironment.h"
@@ -45,18 +46,7 @@ protected:
     // Waits, at most the bound, until the program has shown n complete replies for the selector (its
     // trace says so): keys pressed before would act on the listing before it.
     bool WaitForShown(const std::string& strSelector, size_t n) const {
-        const std::string strLine = "the reply for \"" + strSelector + "\" is complete";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end) {
-            const std::string strTrace = ReadWholeFile(TraceFile());
-            size_t nFound = 0;
-            for (size_t nAt = 0; (nAt = strTrace.find(strLine, nAt)) != std::string::npos; ++nAt)
-                ++nFound;
-            if (nFound >= n)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return WaitForShownReplies(TraceFile(), strSelector, n);
     }
     std::filesystem::path TraceFile() const { return m_env.Root() / "trace.log"; }
     size_t Count(const std::string& strSelector) const {

@@ -6,6 +6,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/WinIni.h"
 #include "platform/suitelibs/ToolBarState.h"
+#include "tests/Tolvex/TolvexTestSupport.h"
 #include "tests/support/BroadcastListener.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CompoundFileReader.h"
@@ -111,8 +112,7 @@ protected:
     // Waits until the program (the browser's gopher program writes into the browser's trace) has shown n
     // complete replies for the selector: keys pressed before would act on the listing before it.
     bool WaitForShown(const std::string& strSelector, size_t n) const {
-        const std::string strLine = "the reply for \"" + strSelector + "\" is complete";
-        return WaitFor([&] { return Count(ReadWholeFile(TraceFile()), strLine) >= n; });
+        return WaitForShownReplies(TraceFile(), strSelector, n);
     }
     size_t Requests(const std::string& strSelector) const {
         return Count(m_pGopherServer->GetLog(), ": " + strSelector + "\n");

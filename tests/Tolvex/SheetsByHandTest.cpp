@@ -2,6 +2,7 @@
 // to disk from the Edit menu by keyboard, and a box of the Options sheet ticked with the mouse and read
 // back from the registry by this process.
 #include "framework/OleBase/RegistryKey.h"
+#include "tests/Tolvex/TolvexTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GopherPeers.h"
 #include "tests/support/TestEnvironment.h"
@@ -44,10 +45,7 @@ protected:
     }
     std::filesystem::path TraceFile() const { return m_env.Root() / "trace.log"; }
     // Whether the program has shown a complete reply for the selector (its trace says so).
-    bool Shown(const std::string& strSelector) const {
-        return ReadWholeFile(TraceFile()).find("the reply for \"" + strSelector + "\" is complete") !=
-               std::string::npos;
-    }
+    bool Shown(const std::string& strSelector) const { return ShownReplies(TraceFile(), strSelector) > 0; }
     void StartGopher(const std::string& strPath) {
         const std::string strUrl = "gopher://127.0.0.1:" + std::to_string(m_pServer->GetPort()) + strPath;
         m_pGopher =

@@ -4,7 +4,11 @@
 #include "platform/docview/FrameWnd.h"
 #include "platform/kernel/Module.h"
 #include "platform/user/WinUser.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/QtTestApp.h"
+
+#include <chrono>
+#include <thread>
 
 CTestGopherApp::CTestGopherApp(const char* pszCmdLine) : m_strLine(pszCmdLine) {
     m_lpCmdLine = m_strLine.data();
@@ -79,4 +83,23 @@ std::vector<std::string> GopherWindowTest::TextLines() const {
     for (int i = 0; i < m_pView->GetLineCount(); ++i)
         lines.push_back(m_pView->GetLineText(i).str());
     return lines;
+}
+
+size_t ShownReplies(const std::filesystem::path& trace, const std::string& strSelector) {
+    const std::string strTrace = ReadWholeFile(trace);
+    const std::string strLine = "the reply for \"" + strSelector + "\" is complete";
+    size_t n = 0;
+    for (size_t nAt = 0; (nAt = strTrace.find(strLine, nAt)) != std::string::npos; ++nAt)
+        ++n;
+    return n;
+}
+
+bool WaitForShownReplies(const std::filesystem::path& trace, const std::string& strSelector, size_t n) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ShownReplies(trace, strSelector) < n) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,3 +49,9 @@ protected:
     CFrameWnd* m_pFrame = nullptr;  // deletes itself with its window
     CTolvexView* m_pView = nullptr; // deletes itself with its window
 };
+
+// The whole-program tests read the program's trace: how often it has shown the complete reply for the
+// selector, and a wait of at most thirty seconds until it has done so n times (keys pressed before
+// would act on the listing before it).
+size_t ShownReplies(const std::filesystem::path& trace, const std::string& strSelector);
+bool WaitForShownReplies(const std::filesystem::path& trace, const std::string& strSelector, size_t n = 1);
