@@ -97,7 +97,7 @@ protected:
     // above the server's window.
     void ClickBrowserBars(unsigned long nServer) {
         const std::optional<CScreenRect> main = CXdotool::Geometry(m_nMain);
-        const std::optional<CScreenRect> server = CXdotool::Geometry(nServer);
+        const std::optional<CScreenRect> server = CXdotool::ScreenRect(nServer);
         ASSERT_TRUE(main.has_value() && server.has_value());
         ASSERT_GT(server->y, main->y + 4);
         ASSERT_TRUE(CXdotool::Click(main->x + main->cx - 8, server->y - 3));
@@ -169,7 +169,7 @@ TEST_F(WebEmbedByHandTest, TheServersWindowIsInsideTheBrowserUntilTheNextPageAnd
 
     // The next page ends the server and takes its window out. The server's window has the keyboard; a
     // click on the browser's own bars, just above the server's window, gives it back to the browser.
-    const std::optional<CScreenRect> server = CXdotool::Geometry(nServer);
+    const std::optional<CScreenRect> server = CXdotool::ScreenRect(nServer);
     ASSERT_TRUE(server.has_value());
     ASSERT_GT(server->y, main->y + 4);
     ASSERT_TRUE(CXdotool::Click(main->x + main->cx - 8, server->y - 3));
