@@ -18,6 +18,7 @@
 #include "tests/support/GopherPeers.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/RegistryRead.h"
+#include "tests/support/SheetScript.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@
 
 namespace {
 
-typedef std::function<void(HWND hSheet, HWND hPage)> ACTION;
+typedef CSheetScript::ACTION ACTION;
 
 std::string ItemText(HWND hPage, int nID) {
     char sz[1024] = {};
@@ -71,38 +72,6 @@ protected:
         GopherWindowTest::TearDown();
     }
 
-    // Each idle moment of a sheet runs the next action; a sheet still open after the last one is torn
-    // down and the test fails.
-    void Script(std::vector<ACTION> actions) {
-        m_actions = std::move(actions);
-        m_nNext = 0;
-        m_bRanOut = false;
-        AfxSetPropSheetIdleHook([this](HWND hSheet) -> BOOL {
-            if (m_nNext < m_actions.size()) {
-                HWND hPage = reinterpret_cast<HWND>(SendMessage(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-                m_actions[m_nNext++](hSheet, hPage);
-                return TRUE;
-            }
-            m_bRanOut = true;
-            DestroyWindow(hSheet);
-            return FALSE;
-        });
-    }
-    static ACTION Press(int nButton) {
-        return [nButton](HWND hSheet, HWND) {
-            PostMessage(hSheet, PSM_PRESSBUTTON, static_cast<WPARAM>(nButton), 0);
-        };
-    }
-    static ACTION Click(int nID) {
-        return [nID](HWND, HWND hPage) {
-            HWND hButton = GetDlgItem(hPage, nID);
-            ASSERT_NE(hButton, nullptr) << nID;
-            SendMessage(hButton, BM_CLICK, 0, 0);
-        };
-    }
-    static ACTION Select(int nPage) {
-        return [nPage](HWND hSheet, HWND) { EXPECT_TRUE(SendMessage(hSheet, PSM_SETCURSEL, nPage, 0)); };
-    }
     ACTION ReadApply(bool& bEnabled) {
         return [&bEnabled](HWND hSheet, HWND) {
             HWND hApply = GetDlgItem(hSheet, ID_APPLY_NOW);
@@ -112,28 +81,29 @@ protected:
     // Reads every page of the running sheet, in order, then presses OK.
     std::vector<CPageShown> ShowAndRead(const std::function<void()>& run) {
         std::vector<CPageShown> pages;
-        Script({[&](HWND hSheet, HWND) {
-                    for (int i = 0; SendMessage(hSheet, PSM_SETCURSEL, i, 0); ++i) {
-                        HWND hPage =
-                            reinterpret_cast<HWND>(SendMessage(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-                        CPageShown page;
-                        page.strTitle = WindowText(hPage);
-                        for (int nID : {1000, 1001, 1002, 1011, 1012, 1030, 1031}) {
-                            if (HWND hEdit = GetDlgItem(hPage, nID)) {
-                                page.texts[nID] = ItemText(hPage, nID);
-                                page.readOnly[nID] = (GetWindowLong(hEdit, GWL_STYLE) & ES_READONLY) != 0;
-                            }
-                        }
-                        pages.push_back(page);
-                    }
-                    m_bOkShown = IsWindowVisible(GetDlgItem(hSheet, IDOK));
-                    m_bCancelShown = IsWindowVisible(GetDlgItem(hSheet, IDCANCEL));
-                    m_bApplyThere = GetDlgItem(hSheet, ID_APPLY_NOW) != nullptr;
-                    m_strCaption = WindowText(hSheet);
-                },
-                Press(PSBTN_OK)});
+        m_script.Run({[&](HWND hSheet, HWND) {
+                          for (int i = 0; SendMessage(hSheet, PSM_SETCURSEL, i, 0); ++i) {
+                              HWND hPage =
+                                  reinterpret_cast<HWND>(SendMessage(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                              CPageShown page;
+                              page.strTitle = WindowText(hPage);
+                              for (int nID : {1000, 1001, 1002, 1011, 1012, 1030, 1031}) {
+                                  if (HWND hEdit = GetDlgItem(hPage, nID)) {
+                                      page.texts[nID] = ItemText(hPage, nID);
+                                      page.readOnly[nID] =
+                                          (GetWindowLong(hEdit, GWL_STYLE) & ES_READONLY) != 0;
+                                  }
+                              }
+                              pages.push_back(page);
+                          }
+                          m_bOkShown = IsWindowVisible(GetDlgItem(hSheet, IDOK));
+                          m_bCancelShown = IsWindowVisible(GetDlgItem(hSheet, IDCANCEL));
+                          m_bApplyThere = GetDlgItem(hSheet, ID_APPLY_NOW) != nullptr;
+                          m_strCaption = WindowText(hSheet);
+                      },
+                      CSheetScript::Press(PSBTN_OK)});
         run();
-        EXPECT_FALSE(m_bRanOut);
+        EXPECT_FALSE(m_script.RanOut());
         return pages;
     }
 
@@ -169,9 +139,7 @@ protected:
         return static_cast<int>(m_pApp->GetProfileInt("Settings", "ConfirmFileSave", -1));
     }
 
-    std::vector<ACTION> m_actions;
-    size_t m_nNext = 0;
-    bool m_bRanOut = false;
+    CSheetScript m_script;
     bool m_bOkShown = false;
     bool m_bCancelShown = false;
     bool m_bApplyThere = false;
@@ -282,16 +250,16 @@ TEST_F(SheetsTest, AGopherPlusItemGetsItsAttributePageFilledWhileTheSheetIsOpen)
         strViews = ItemText(hPage, 1002);
         bFilled = !strViews.empty();
         if (!bFilled && std::chrono::steady_clock::now() < deadline)
-            --m_nNext;
+            m_script.Again();
     };
     ACTION readTitles = [&](HWND hSheet, HWND) {
         for (int i = 0; SendMessage(hSheet, PSM_SETCURSEL, i, 0); ++i)
             titles.push_back(
                 WindowText(reinterpret_cast<HWND>(SendMessage(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0))));
     };
-    Script({readTitles, waitForInfo, Press(PSBTN_OK)});
+    m_script.Run({readTitles, waitForInfo, CSheetScript::Press(PSBTN_OK)});
     m_pView->ShowItemProperties();
-    EXPECT_FALSE(m_bRanOut);
+    EXPECT_FALSE(m_script.RanOut());
     EXPECT_EQ(titles, (std::vector<std::string>{"Gopher Site", "Gopher+"}));
     EXPECT_TRUE(bFilled);
     EXPECT_EQ(strInfo.substr(0, 28), "0about.txt#/about.txt#127.0.");
@@ -315,25 +283,26 @@ TEST_F(SheetsTest, OptionsArePresetFromTheRegistryAndCancelChangesNothing) {
         for (int nID : ids)
             out[nID] = static_cast<int>(IsDlgButtonChecked(hPage, nID));
     };
-    Script({[&](HWND hSheet, HWND) {
-                for (int i = 0; SendMessage(hSheet, PSM_SETCURSEL, i, 0); ++i)
-                    titles.push_back(WindowText(
-                        reinterpret_cast<HWND>(SendMessage(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0))));
-                m_strCaption = WindowText(hSheet);
-            },
-            Select(0),
-            [&](HWND, HWND hPage) {
-                readChecks(hPage, {1018, 1023, 1024, 1022, 1027}, notify);
-            },
-            Select(1),
-            [&](HWND, HWND hPage) {
-                readChecks(hPage, {1018, 1023, 1024, 1025, 1026, 1050}, transfers);
-                strPath = ItemText(hPage, 1000);
-            },
-            Click(1018), [](HWND, HWND hPage) { SetDlgItemText(hPage, 1000, "Z:\\typed"); },
-            Press(PSBTN_CANCEL)});
+    m_script.Run(
+        {[&](HWND hSheet, HWND) {
+             for (int i = 0; SendMessage(hSheet, PSM_SETCURSEL, i, 0); ++i)
+                 titles.push_back(
+                     WindowText(reinterpret_cast<HWND>(SendMessage(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0))));
+             m_strCaption = WindowText(hSheet);
+         },
+         CSheetScript::Select(0),
+         [&](HWND, HWND hPage) {
+             readChecks(hPage, {1018, 1023, 1024, 1022, 1027}, notify);
+         },
+         CSheetScript::Select(1),
+         [&](HWND, HWND hPage) {
+             readChecks(hPage, {1018, 1023, 1024, 1025, 1026, 1050}, transfers);
+             strPath = ItemText(hPage, 1000);
+         },
+         CSheetScript::Click(1018), [](HWND, HWND hPage) { SetDlgItemText(hPage, 1000, "Z:\\typed"); },
+         CSheetScript::Press(PSBTN_CANCEL)});
     m_pView->SendMessage(WM_COMMAND, ID_VIEW_OPTIONS, 0);
-    EXPECT_FALSE(m_bRanOut);
+    EXPECT_FALSE(m_script.RanOut());
     ASSERT_EQ(titles.size(), 3u);
     EXPECT_EQ(titles[0], "Notification");
     EXPECT_EQ(titles[1], "Transfers");
@@ -430,18 +399,18 @@ TEST_F(SheetsTest, OptionsWriteEveryValueOfTheShownPagesOnOkAndApply) {
         bool bApplyBefore = true, bApplyAfter = false;
         actions.push_back(ReadApply(bApplyBefore));
         for (int nPage : c.shown)
-            actions.push_back(Select(nPage));
+            actions.push_back(CSheetScript::Select(nPage));
         for (const auto& [nPage, nID] : c.clicks) {
-            actions.push_back(Select(nPage));
-            actions.push_back(Click(nID));
+            actions.push_back(CSheetScript::Select(nPage));
+            actions.push_back(CSheetScript::Click(nID));
         }
         actions.push_back(ReadApply(bApplyAfter));
-        actions.push_back(Press(c.nButton));
+        actions.push_back(CSheetScript::Press(c.nButton));
         if (c.nButton == PSBTN_APPLYNOW)
-            actions.push_back(Press(PSBTN_CANCEL));
-        Script(actions);
+            actions.push_back(CSheetScript::Press(PSBTN_CANCEL));
+        m_script.Run(actions);
         m_pView->SendMessage(WM_COMMAND, ID_VIEW_OPTIONS, 0);
-        EXPECT_FALSE(m_bRanOut);
+        EXPECT_FALSE(m_script.RanOut());
         EXPECT_FALSE(bApplyBefore);
         EXPECT_EQ(bApplyAfter, !c.clicks.empty());
         for (size_t i = 0; i < std::size(g_generalNames); ++i) {
@@ -490,17 +459,17 @@ TEST_F(SheetsTest, TheDownloadPathGoesToTheViewOnlyOnOk) {
             dialogs.QueueCancel();
         std::string strEdit;
         bool bChanged = false;
-        std::vector<ACTION> actions = {Select(1)};
+        std::vector<ACTION> actions = {CSheetScript::Select(1)};
         if (c.bBrowse)
-            actions.push_back(Click(1017));
+            actions.push_back(CSheetScript::Click(1017));
         if (c.pszTyped)
             actions.push_back([&](HWND, HWND hPage) { SetDlgItemText(hPage, 1000, c.pszTyped); });
         actions.push_back([&](HWND, HWND hPage) { strEdit = ItemText(hPage, 1000); });
         actions.push_back(ReadApply(bChanged));
-        actions.push_back(Press(c.nButton));
-        Script(actions);
+        actions.push_back(CSheetScript::Press(c.nButton));
+        m_script.Run(actions);
         m_pView->SendMessage(WM_COMMAND, ID_VIEW_OPTIONS, 0);
-        EXPECT_FALSE(m_bRanOut);
+        EXPECT_FALSE(m_script.RanOut());
         if (c.bBrowse) {
             ASSERT_EQ(dialogs.GetCount(), 1);
             EXPECT_EQ(dialogs.GetAt(0).nKind, CommonDialogRecord::kFolder);
@@ -592,12 +561,13 @@ TEST_F(SheetsTest, EveryPageCarriesItsLabelledControlsAndTheirHelp) {
             }
         };
     };
-    Script({check(notify), Select(1), check(transfers), Press(PSBTN_CANCEL)});
+    m_script.Run(
+        {check(notify), CSheetScript::Select(1), check(transfers), CSheetScript::Press(PSBTN_CANCEL)});
     m_pView->SendMessage(WM_COMMAND, ID_VIEW_OPTIONS, 0);
-    EXPECT_FALSE(m_bRanOut);
-    Script({check(site), Press(PSBTN_OK)});
+    EXPECT_FALSE(m_script.RanOut());
+    m_script.Run({check(site), CSheetScript::Press(PSBTN_OK)});
     m_pView->ShowDirectoryProperties();
-    EXPECT_FALSE(m_bRanOut);
+    EXPECT_FALSE(m_script.RanOut());
 }
 
 TEST_F(SheetsTest, ARefusedAttributeRequestLeavesTheGopherPlusPageEmptyInARunningSheet) {
@@ -608,7 +578,7 @@ TEST_F(SheetsTest, ARefusedAttributeRequestLeavesTheGopherPlusPageEmptyInARunnin
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     ACTION waitForRefusal = [&](HWND, HWND) {
         if (m_boxes.GetCount() == 0 && std::chrono::steady_clock::now() < deadline)
-            --m_nNext;
+            m_script.Again();
     };
     ACTION readPages = [&](HWND hSheet, HWND) {
         for (int i = 0; SendMessage(hSheet, PSM_SETCURSEL, i, 0); ++i) {
@@ -619,9 +589,9 @@ TEST_F(SheetsTest, ARefusedAttributeRequestLeavesTheGopherPlusPageEmptyInARunnin
                            ItemText(hPage, 1011);
         }
     };
-    Script({waitForRefusal, readPages, Press(PSBTN_OK)});
+    m_script.Run({waitForRefusal, readPages, CSheetScript::Press(PSBTN_OK)});
     m_pView->ShowItemProperties();
-    EXPECT_FALSE(m_bRanOut);
+    EXPECT_FALSE(m_script.RanOut());
     EXPECT_EQ(titles, (std::vector<std::string>{"Gopher Site", "Gopher+"}));
     EXPECT_EQ(strTexts, "");
     ASSERT_EQ(m_boxes.GetCount(), 1);

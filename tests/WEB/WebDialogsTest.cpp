@@ -23,7 +23,9 @@
 #include "platform/dialog/Dialog.h"
 #include "platform/kernel/Module.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "tests/WEB/WebTestApp.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/SheetScript.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -36,65 +38,18 @@
 
 namespace {
 
-// The browser's application without its start, so that the profile and the resources are the browser's.
-class CProfileApp : public CWebApp {
-public:
-    CProfileApp() {
-        m_lpCmdLine = m_strLine.data();
-        m_hInstance = GetModuleHandle(nullptr);
-    }
-
-private:
-    std::string m_strLine;
-};
-
-typedef std::function<void(HWND hSheet, HWND hPage)> ACTION;
+typedef CSheetScript::ACTION ACTION;
 
 class WebDialogsTest : public IsolatedTest {
 protected:
     void SetUp() override {
         EnsureQtTestApp();
-        m_pApp = std::make_unique<CProfileApp>();
+        m_pApp = std::make_unique<CTestWebApp>();
         ASSERT_TRUE(m_pApp->InitApplication());
     }
     void TearDown() override {
         AfxSetPropSheetIdleHook(nullptr);
         m_pApp.reset();
-    }
-
-    // Each idle moment of a sheet runs the next action on it and its current page; a sheet still open
-    // after the last action is torn down and the test fails.
-    void Script(std::vector<ACTION> actions) {
-        m_actions = std::move(actions);
-        m_nNext = 0;
-        m_bRanOut = false;
-        AfxSetPropSheetIdleHook([this](HWND hSheet) -> BOOL {
-            if (m_nNext < m_actions.size()) {
-                HWND hPage = reinterpret_cast<HWND>(SendMessage(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-                m_actions[m_nNext++](hSheet, hPage);
-                return TRUE;
-            }
-            m_bRanOut = true;
-            DestroyWindow(hSheet);
-            return FALSE;
-        });
-    }
-    static ACTION Press(int nButton) {
-        return [nButton](HWND hSheet, HWND) {
-            PostMessage(hSheet, PSM_PRESSBUTTON, static_cast<WPARAM>(nButton), 0);
-        };
-    }
-    // A click on a button of the page as the user makes it: the control's state changes, then the page
-    // hears of it.
-    static ACTION Click(int nID) {
-        return [nID](HWND, HWND hPage) {
-            HWND hButton = GetDlgItem(hPage, nID);
-            ASSERT_NE(hButton, nullptr) << nID;
-            SendMessage(hButton, BM_CLICK, 0, 0);
-        };
-    }
-    static ACTION Type(int nID, const char* pszText) {
-        return [nID, pszText](HWND, HWND hPage) { SetDlgItemText(hPage, nID, pszText); };
     }
 
     DWORD General(const char* pszName) {
@@ -112,11 +67,9 @@ protected:
         return std::string(m_pApp->GetProfileString("Settings", pszName, "<none>"));
     }
 
-    std::unique_ptr<CProfileApp> m_pApp;
+    std::unique_ptr<CTestWebApp> m_pApp;
     CMessageBoxRecorder m_boxes;
-    std::vector<ACTION> m_actions;
-    size_t m_nNext = 0;
-    bool m_bRanOut = false;
+    CSheetScript m_script;
 };
 
 bool IsReadOnly(HWND hPage, int nID) {
@@ -171,15 +124,15 @@ TEST_F(WebDialogsTest, NotificationPageReadsWritesOnOkAndNothingOnCancel) {
         std::vector<ACTION> actions;
         bool bApplyEnabled = false;
         for (int nID : c.clicks)
-            actions.push_back(Click(nID));
+            actions.push_back(CSheetScript::Click(nID));
         actions.push_back([&](HWND hSheet, HWND) {
             HWND hApply = GetDlgItem(hSheet, ID_APPLY_NOW);
             bApplyEnabled = hApply && IsWindowEnabled(hApply);
         });
-        actions.push_back(Press(c.nButton));
-        Script(actions);
+        actions.push_back(CSheetScript::Press(c.nButton));
+        m_script.Run(actions);
         sheet.DoModal();
-        EXPECT_FALSE(m_bRanOut);
+        EXPECT_FALSE(m_script.RanOut());
         EXPECT_EQ(bApplyEnabled, !c.clicks.empty());
         const char* names[] = {"NotifyAfterEach", "NotifyFlashIcon", "NotifyPlaySound", "NotifyRestoreApp"};
         const int want[] = {c.nEach, c.nFlash, c.nSound, c.nRestore};
@@ -213,10 +166,11 @@ TEST_F(WebDialogsTest, TransfersPageReadsWritesAndBrowses) {
         CPropSheet sheet(IDS_WEB_OPTIONS, nullptr, 0);
         sheet.AddPage(&page);
         bool bChecked = false;
-        Script({[&](HWND, HWND hPage) {
-                    bChecked = IsDlgButtonChecked(hPage, IDC_CONFIRM_FILENAME) == BST_CHECKED;
-                },
-                Type(IDC_DOWNLOAD_PATH, "Z:\\tmp\\typed"), Press(PSBTN_CANCEL)});
+        m_script.Run({[&](HWND, HWND hPage) {
+                          bChecked = IsDlgButtonChecked(hPage, IDC_CONFIRM_FILENAME) == BST_CHECKED;
+                      },
+                      CSheetScript::Type(IDC_DOWNLOAD_PATH, "Z:\\tmp\\typed"),
+                      CSheetScript::Press(PSBTN_CANCEL)});
         sheet.DoModal();
         EXPECT_TRUE(bChecked);
         EXPECT_EQ(std::string(general.ReadString(CString("DownloadPath"))), "C:\\Downloads");
@@ -238,9 +192,9 @@ TEST_F(WebDialogsTest, TransfersPageReadsWritesAndBrowses) {
         CWebTransfersPage page;
         CPropSheet sheet(IDS_WEB_OPTIONS, nullptr, 0);
         sheet.AddPage(&page);
-        Script({Click(c.nID), Press(PSBTN_OK)});
+        m_script.Run({CSheetScript::Click(c.nID), CSheetScript::Press(PSBTN_OK)});
         sheet.DoModal();
-        EXPECT_FALSE(m_bRanOut);
+        EXPECT_FALSE(m_script.RanOut());
         EXPECT_EQ(read(), !bBefore);
     }
     // The folder browser: a folder chosen fills the edit and is written on OK; a cancelled browser changes
@@ -256,9 +210,10 @@ TEST_F(WebDialogsTest, TransfersPageReadsWritesAndBrowses) {
         CPropSheet sheet(IDS_WEB_OPTIONS, nullptr, 0);
         sheet.AddPage(&page);
         char szEdit[MAX_PATH] = {};
-        Script({Click(IDC_DOWNLOAD_BROWSE),
-                [&](HWND, HWND hPage) { GetDlgItemText(hPage, IDC_DOWNLOAD_PATH, szEdit, sizeof szEdit); },
-                Press(PSBTN_OK)});
+        m_script.Run(
+            {CSheetScript::Click(IDC_DOWNLOAD_BROWSE),
+             [&](HWND, HWND hPage) { GetDlgItemText(hPage, IDC_DOWNLOAD_PATH, szEdit, sizeof szEdit); },
+             CSheetScript::Press(PSBTN_OK)});
         sheet.DoModal();
         EXPECT_EQ(std::string(szEdit), bChoose ? "Z:\\srv\\downloads" : "C:\\Downloads");
         EXPECT_EQ(std::string(general.ReadString(CString("DownloadPath"))),
@@ -281,7 +236,8 @@ TEST_F(WebDialogsTest, NetworkPageStatesAndWrites) {
             states.push_back(IsReadOnly(hPage, IDC_START_URL_TEXT));
             states.push_back(IsWindowEnabled(GetDlgItem(hPage, IDC_START_CURRENT_PAGE)) != FALSE);
         };
-        Script({note, Click(IDC_USE_PROXY), Click(IDC_START_URL), note, Press(PSBTN_CANCEL)});
+        m_script.Run({note, CSheetScript::Click(IDC_USE_PROXY), CSheetScript::Click(IDC_START_URL), note,
+                      CSheetScript::Press(PSBTN_CANCEL)});
         sheet.DoModal();
         EXPECT_EQ(states, (std::vector<bool>{true, true, true, false, false, false, false, true}));
         EXPECT_EQ(SettingText("Proxy Server"), "<none>");
@@ -294,21 +250,23 @@ TEST_F(WebDialogsTest, NetworkPageStatesAndWrites) {
         const char* pszURL;
     } cases[] = {
         {"proxy on",
-         {Click(IDC_USE_PROXY), Type(IDC_PROXY_HOST, "proxy.local"), Type(IDC_PROXY_PORT, "3128")},
+         {CSheetScript::Click(IDC_USE_PROXY), CSheetScript::Type(IDC_PROXY_HOST, "proxy.local"),
+          CSheetScript::Type(IDC_PROXY_PORT, "3128")},
          "proxy.local",
          3128,
          1,
          2,
          ""},
         {"start at a URL",
-         {Click(IDC_START_URL), Type(IDC_START_URL_TEXT, "http://127.0.0.1:9/start.html")},
+         {CSheetScript::Click(IDC_START_URL),
+          CSheetScript::Type(IDC_START_URL_TEXT, "http://127.0.0.1:9/start.html")},
          "",
          0,
          0,
          3,
          "http://127.0.0.1:9/start.html"},
-        {"last page", {Click(IDC_START_LAST_PAGE)}, "", 0, 0, 1, ""},
-        {"maker's page", {Click(IDC_START_HOME_PAGE)}, "", 0, 0, 0, ""},
+        {"last page", {CSheetScript::Click(IDC_START_LAST_PAGE)}, "", 0, 0, 1, ""},
+        {"maker's page", {CSheetScript::Click(IDC_START_HOME_PAGE)}, "", 0, 0, 0, ""},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
@@ -320,10 +278,10 @@ TEST_F(WebDialogsTest, NetworkPageStatesAndWrites) {
         CWebNetworkPage page;
         CPropSheet sheet(IDS_WEB_OPTIONS, nullptr, 0);
         sheet.AddPage(&page);
-        c.actions.push_back(Press(PSBTN_OK));
-        Script(c.actions);
+        c.actions.push_back(CSheetScript::Press(PSBTN_OK));
+        m_script.Run(c.actions);
         sheet.DoModal();
-        EXPECT_FALSE(m_bRanOut);
+        EXPECT_FALSE(m_script.RanOut());
         EXPECT_EQ(m_boxes.GetCount(), 0);
         EXPECT_EQ(SettingText("Proxy Server"), c.pszServer);
         EXPECT_EQ(Setting("Proxy Port", -1), c.nPort);
@@ -339,21 +297,26 @@ TEST_F(WebDialogsTest, NetworkPageRefusesValuesThatCannotWorkAndWritesNothing) {
         std::vector<ACTION> actions;
         const char* pszMessageStart;
     } cases[] = {
-        {"empty host", {Click(IDC_USE_PROXY), Type(IDC_PROXY_PORT, "8080")}, "Proxy Host:"},
+        {"empty host",
+         {CSheetScript::Click(IDC_USE_PROXY), CSheetScript::Type(IDC_PROXY_PORT, "8080")},
+         "Proxy Host:"},
         {"blank host",
-         {Click(IDC_USE_PROXY), Type(IDC_PROXY_HOST, "  "), Type(IDC_PROXY_PORT, "8080")},
+         {CSheetScript::Click(IDC_USE_PROXY), CSheetScript::Type(IDC_PROXY_HOST, "  "),
+          CSheetScript::Type(IDC_PROXY_PORT, "8080")},
          "Proxy Host:"},
         {"port 0",
-         {Click(IDC_USE_PROXY), Type(IDC_PROXY_HOST, "proxy.local"), Type(IDC_PROXY_PORT, "0")},
+         {CSheetScript::Click(IDC_USE_PROXY), CSheetScript::Type(IDC_PROXY_HOST, "proxy.local"),
+          CSheetScript::Type(IDC_PROXY_PORT, "0")},
          "Proxy Port:"},
         {"port above the range",
-         {Click(IDC_USE_PROXY), Type(IDC_PROXY_HOST, "proxy.local"), Type(IDC_PROXY_PORT, "65536")},
+         {CSheetScript::Click(IDC_USE_PROXY), CSheetScript::Type(IDC_PROXY_HOST, "proxy.local"),
+          CSheetScript::Type(IDC_PROXY_PORT, "65536")},
          "Proxy Port:"},
-        {"port not a number", {Type(IDC_PROXY_PORT, "80a")}, "Proxy Port:"},
+        {"port not a number", {CSheetScript::Type(IDC_PROXY_PORT, "80a")}, "Proxy Port:"},
         {"start URL that does not parse",
-         {Click(IDC_START_URL), Type(IDC_START_URL_TEXT, "<>")},
+         {CSheetScript::Click(IDC_START_URL), CSheetScript::Type(IDC_START_URL_TEXT, "<>")},
          "Starting URL:"},
-        {"empty start URL", {Click(IDC_START_URL)}, "Starting URL:"},
+        {"empty start URL", {CSheetScript::Click(IDC_START_URL)}, "Starting URL:"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
@@ -362,12 +325,12 @@ TEST_F(WebDialogsTest, NetworkPageRefusesValuesThatCannotWorkAndWritesNothing) {
         CPropSheet sheet(IDS_WEB_OPTIONS, nullptr, 0);
         sheet.AddPage(&page);
         bool bStillOpen = false;
-        c.actions.push_back(Press(PSBTN_OK));
+        c.actions.push_back(CSheetScript::Press(PSBTN_OK));
         c.actions.push_back([&](HWND hSheet, HWND) { bStillOpen = IsWindow(hSheet) != FALSE; });
-        c.actions.push_back(Press(PSBTN_CANCEL));
-        Script(c.actions);
+        c.actions.push_back(CSheetScript::Press(PSBTN_CANCEL));
+        m_script.Run(c.actions);
         sheet.DoModal();
-        EXPECT_FALSE(m_bRanOut);
+        EXPECT_FALSE(m_script.RanOut());
         EXPECT_TRUE(bStillOpen);
         ASSERT_EQ(boxes.GetCount(), 1);
         EXPECT_EQ(std::string(boxes.GetAt(0).strText).rfind(c.pszMessageStart, 0), 0u)
@@ -451,35 +414,40 @@ TEST_F(WebDialogsTest, WizardLeadsToTheUrlTypedOrTheTopicChosen) {
         int nBoxes;
     } cases[] = {
         {"No, Next, Next, Finish",
-         {Press(PSBTN_NEXT), Press(PSBTN_NEXT), Press(PSBTN_FINISH)},
+         {CSheetScript::Press(PSBTN_NEXT), CSheetScript::Press(PSBTN_NEXT),
+          CSheetScript::Press(PSBTN_FINISH)},
          1,
          pTopics[0].pszURL,
          0},
         {"a topic",
-         {Press(PSBTN_NEXT), chooseTopic(4), Press(PSBTN_NEXT), Press(PSBTN_FINISH)},
+         {CSheetScript::Press(PSBTN_NEXT), chooseTopic(4), CSheetScript::Press(PSBTN_NEXT),
+          CSheetScript::Press(PSBTN_FINISH)},
          1,
          pTopics[4].pszURL,
          0},
         {"typed",
-         {Click(IDC_WIZARD_TYPE_URL), Type(IDC_WIZARD_URL, "http://127.0.0.1:9/"), Press(PSBTN_NEXT),
-          Press(PSBTN_FINISH)},
+         {CSheetScript::Click(IDC_WIZARD_TYPE_URL), CSheetScript::Type(IDC_WIZARD_URL, "http://127.0.0.1:9/"),
+          CSheetScript::Press(PSBTN_NEXT), CSheetScript::Press(PSBTN_FINISH)},
          1,
          "http://127.0.0.1:9/",
          0},
         {"Yes without a URL stays",
-         {Click(IDC_WIZARD_TYPE_URL), Press(PSBTN_NEXT), Press(PSBTN_CANCEL)},
+         {CSheetScript::Click(IDC_WIZARD_TYPE_URL), CSheetScript::Press(PSBTN_NEXT),
+          CSheetScript::Press(PSBTN_CANCEL)},
          0,
          "",
          1},
         {"topic 9, Back, Yes: the maker's URL to edit",
-         {Press(PSBTN_NEXT), chooseTopic(8), Press(PSBTN_BACK), Click(IDC_WIZARD_TYPE_URL),
+         {CSheetScript::Press(PSBTN_NEXT), chooseTopic(8), CSheetScript::Press(PSBTN_BACK),
+          CSheetScript::Click(IDC_WIZARD_TYPE_URL),
           [&](HWND, HWND hPage) {
               bEditable = !IsReadOnly(hPage, IDC_WIZARD_URL);
               char sz[256] = {};
               GetDlgItemText(hPage, IDC_WIZARD_URL, sz, sizeof sz);
               strShown = sz;
           },
-          Type(IDC_WIZARD_URL, "http://127.0.0.1:9/edited"), Press(PSBTN_NEXT), Press(PSBTN_FINISH)},
+          CSheetScript::Type(IDC_WIZARD_URL, "http://127.0.0.1:9/edited"), CSheetScript::Press(PSBTN_NEXT),
+          CSheetScript::Press(PSBTN_FINISH)},
          1,
          "http://127.0.0.1:9/edited",
          0},
@@ -494,9 +462,9 @@ TEST_F(WebDialogsTest, WizardLeadsToTheUrlTypedOrTheTopicChosen) {
         sheet.AddPage(&urlPage);
         sheet.AddPage(&topicPage);
         sheet.AddPage(&finishPage);
-        Script(c.actions);
+        m_script.Run(c.actions);
         EXPECT_EQ(sheet.DoModal(), c.nResult);
-        EXPECT_FALSE(m_bRanOut);
+        EXPECT_FALSE(m_script.RanOut());
         if (c.nResult == 1) {
             EXPECT_EQ(std::string(urlPage.m_strURL), c.strURL);
         }
@@ -516,18 +484,18 @@ TEST_F(WebDialogsTest, PropertiesPageShowsItsThreeTexts) {
     sheet.AddPage(&page);
     std::vector<std::string> texts;
     bool bCancelShown = true;
-    Script({[&](HWND hSheet, HWND hPage) {
-                for (int nID : {IDC_PROPERTIES_URL, IDC_PROPERTIES_TYPE, IDC_PROPERTIES_TITLE}) {
-                    char sz[256] = {};
-                    GetDlgItemText(hPage, nID, sz, sizeof sz);
-                    texts.emplace_back(sz);
-                }
-                HWND hCancel = GetDlgItem(hSheet, IDCANCEL);
-                bCancelShown = hCancel && IsWindowVisible(hCancel);
-            },
-            Press(PSBTN_OK)});
+    m_script.Run({[&](HWND hSheet, HWND hPage) {
+                      for (int nID : {IDC_PROPERTIES_URL, IDC_PROPERTIES_TYPE, IDC_PROPERTIES_TITLE}) {
+                          char sz[256] = {};
+                          GetDlgItemText(hPage, nID, sz, sizeof sz);
+                          texts.emplace_back(sz);
+                      }
+                      HWND hCancel = GetDlgItem(hSheet, IDCANCEL);
+                      bCancelShown = hCancel && IsWindowVisible(hCancel);
+                  },
+                  CSheetScript::Press(PSBTN_OK)});
     sheet.DoModal();
-    EXPECT_FALSE(m_bRanOut);
+    EXPECT_FALSE(m_script.RanOut());
     EXPECT_EQ(texts, (std::vector<std::string>{"http://127.0.0.1:9/a.html", "HTML Text", "A title"}));
     EXPECT_FALSE(bCancelShown);
 }
@@ -576,7 +544,7 @@ TEST_F(WebDialogsTest, AppearancePageDefaultsSharedTextValuesAndWhatOkAndCancelW
         CWebAppearancePage page;
         CPropSheet sheet(IDS_WEB_OPTIONS, nullptr, 0);
         sheet.AddPage(&page);
-        Script({Press(PSBTN_CANCEL)});
+        m_script.Run({CSheetScript::Press(PSBTN_CANCEL)});
         sheet.DoModal();
         ASSERT_EQ(page.GetItemCount(), 4);
         struct Want {
@@ -616,16 +584,17 @@ TEST_F(WebDialogsTest, AppearancePageDefaultsSharedTextValuesAndWhatOkAndCancelW
         CWebAppearancePage page;
         CPropSheet sheet(IDS_WEB_OPTIONS, nullptr, 0);
         sheet.AddPage(&page);
-        Script({chooseItem(2), [&](HWND, HWND hPage) { notify(hPage, IDC_APPEARANCE_COLOUR, BN_CLICKED); },
-                chooseItem(0),
-                [&](HWND, HWND hPage) {
-                    SendDlgItemMessage(hPage, IDC_APPEARANCE_SIZE, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                                       reinterpret_cast<LPARAM>("14"));
-                    notify(hPage, IDC_APPEARANCE_SIZE, CBN_SELCHANGE);
-                },
-                Press(PSBTN_OK)});
+        m_script.Run({chooseItem(2),
+                      [&](HWND, HWND hPage) { notify(hPage, IDC_APPEARANCE_COLOUR, BN_CLICKED); },
+                      chooseItem(0),
+                      [&](HWND, HWND hPage) {
+                          SendDlgItemMessage(hPage, IDC_APPEARANCE_SIZE, CB_SELECTSTRING,
+                                             static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("14"));
+                          notify(hPage, IDC_APPEARANCE_SIZE, CBN_SELCHANGE);
+                      },
+                      CSheetScript::Press(PSBTN_OK)});
         sheet.DoModal();
-        EXPECT_FALSE(m_bRanOut);
+        EXPECT_FALSE(m_script.RanOut());
         EXPECT_EQ(page.GetItemRecord(0).crColour, RGB(10, 20, 30));
         EXPECT_EQ(std::string(page.GetItemRecord(2).strSize), "14");
         EXPECT_EQ(Setting("Text Colour", -1), static_cast<int>(RGB(10, 20, 30)));
