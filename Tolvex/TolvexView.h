@@ -109,8 +109,6 @@ private:
     CGopherListCtrl* List() const;
     BOOL IsConnected() const;
     BOOL IsTextDocument() const;
-    // The outermost window above the main window, which the find dialog keeps from taking input.
-    CWnd* OutermostWindow() const;
     // The find dialog's notification, "commdlg_FindReplace".
     static UINT s_nFindReplaceMessage;
     // The selected items that Copy and a drag take: text files and files, in the list's order. FALSE

@@ -53,38 +53,14 @@ bool Matches(const CString& strText, const CString& strPattern, BOOL bDown, BOOL
 
 } // namespace
 
-CWnd* CTolvexView::OutermostWindow() const {
-    CWinApp* pApp = AfxGetApp();
-    CWnd* pTop = pApp ? pApp->m_pMainWnd : nullptr;
-    if (!pTop)
-        return GetTopLevelParent();
-    while (CWnd* pUp = pTop->GetParent())
-        pTop = pUp;
-    return pTop;
-}
-
 void CTolvexView::OnEditFind() {
     if (IsTextDocument()) {
         CTextView::OnEditFind();
         return;
     }
     // The main window takes no input while a dialog is open, so there is never a second one.
-    if (m_pFindDialog)
-        return;
-    DWORD dwFlags = FR_SHOWHELP;
-    if (m_bSearchDown)
-        dwFlags |= FR_DOWN;
-    if (m_bMatchCase)
-        dwFlags |= FR_MATCHCASE;
-    if (m_bWholeWord)
-        dwFlags |= FR_WHOLEWORD;
-    auto* pDialog = new CFindReplaceDialog;
-    if (!pDialog->Create(TRUE, "", nullptr, dwFlags, this))
-        return; // the dialog went with its window
-    m_pFindDialog = pDialog;
-    if (CWnd* pTop = OutermostWindow())
-        pTop->EnableWindow(FALSE);
-    m_pFindDialog->EnableWindow(TRUE);
+    if (!m_pFindDialog)
+        m_pFindDialog = OpenFindDialog("", m_bSearchDown, m_bMatchCase, m_bWholeWord);
 }
 
 LRESULT CTolvexView::OnFindReplace(WPARAM wParam, LPARAM lParam) {
@@ -92,7 +68,7 @@ LRESULT CTolvexView::OnFindReplace(WPARAM wParam, LPARAM lParam) {
     // The text view's own dialog (a text document's) is its business; it ignores any other.
     if (!pDialog || pDialog != m_pFindDialog)
         return CTextView::OnFindReplace(wParam, lParam);
-    if (CWnd* pTop = OutermostWindow())
+    if (CWnd* pTop = TopWindow())
         pTop->EnableWindow(TRUE);
     CWeakRef<CTolvexView> self(this);
     if (!pDialog->IsTerminating()) {

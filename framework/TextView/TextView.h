@@ -112,6 +112,12 @@ public:
     BOOL m_bArrowCursor = FALSE;
 
 protected:
+    // The main window's topmost window, which the find dialog keeps from taking input.
+    CWnd* TopWindow() const;
+    // Opens the modeless find dialog owned by this view with the text and options; the main window takes
+    // no input while it is open. Null when the dialog could not be made.
+    CFindReplaceDialog* OpenFindDialog(const CString& strText, BOOL bSearchDown, BOOL bMatchCase,
+                                       BOOL bWholeWord);
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
@@ -165,8 +171,6 @@ private:
     // The last visible row plus one for a client height: at most the row count.
     int LastVisibleRow(int nClientHeight, int nScrollY) const;
     void EndMouseSelection();
-    // The main window's topmost window, which the find dialog keeps from taking input.
-    CWnd* TopWindow() const;
     // The search itself: TRUE when it found a match, which is then selected and shown.
     bool FindMatch();
     void ShowMatch(int nLine, int nColumn, int nLength);

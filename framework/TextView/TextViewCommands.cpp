@@ -503,23 +503,27 @@ void CTextView::SetFindOptions(const CString& strText, BOOL bSearchDown, BOOL bM
 }
 
 void CTextView::OnEditFind() {
-    if (m_pFindDialog)
-        return;
+    if (!m_pFindDialog)
+        m_pFindDialog = OpenFindDialog(m_strFindText, m_bSearchDown, m_bMatchCase, m_bWholeWord);
+}
+
+CFindReplaceDialog* CTextView::OpenFindDialog(const CString& strText, BOOL bSearchDown, BOOL bMatchCase,
+                                              BOOL bWholeWord) {
     DWORD dwFlags = FR_SHOWHELP;
-    if (m_bSearchDown)
+    if (bSearchDown)
         dwFlags |= FR_DOWN;
-    if (m_bMatchCase)
+    if (bMatchCase)
         dwFlags |= FR_MATCHCASE;
-    if (m_bWholeWord)
+    if (bWholeWord)
         dwFlags |= FR_WHOLEWORD;
     auto* pDialog = new CFindReplaceDialog;
-    if (!pDialog->Create(TRUE, m_strFindText, nullptr, dwFlags, this))
-        return; // the dialog went with its window
-    m_pFindDialog = pDialog;
+    if (!pDialog->Create(TRUE, strText, nullptr, dwFlags, this))
+        return nullptr; // the dialog went with its window
     // The dialog behaves as a modal one: the main window takes no input while it is open.
     if (CWnd* pTop = TopWindow())
         pTop->EnableWindow(FALSE);
-    m_pFindDialog->EnableWindow(TRUE);
+    pDialog->EnableWindow(TRUE);
+    return pDialog;
 }
 
 LRESULT CTextView::OnFindReplace(WPARAM, LPARAM lParam) {
