@@ -58,16 +58,8 @@ protected:
     }
     // Starts the program on the URL and gives its list the keyboard, as a click would.
     void StartGopher(const std::string& strUrl) {
-        m_pGopher =
-            std::make_unique<CChildProcess>(g_bin / "gopher", std::vector<std::string>{strUrl}, TraceFile());
-        ASSERT_TRUE(m_pGopher->Started());
-        m_nMain = CXdotool::WaitForWindow(kTitle);
-        ASSERT_NE(m_nMain, 0u) << "the gopher window did not show";
-        const std::optional<CScreenRect> main = CXdotool::Geometry(m_nMain);
-        ASSERT_TRUE(main.has_value());
-        // Empty space of the list, well below its rows.
-        ASSERT_TRUE(CXdotool::Click(main->x + main->cx / 2, main->y + main->cy * 3 / 4));
-        ASSERT_TRUE(CXdotool::WaitForFocus(m_nMain));
+        m_nMain = StartGopherWindow(m_pGopher, strUrl, TraceFile());
+        ASSERT_NE(m_nMain, 0u);
     }
 
     CXvfbDisplay m_display;

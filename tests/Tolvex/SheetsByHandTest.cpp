@@ -20,9 +20,6 @@
 
 namespace {
 
-const std::filesystem::path g_bin = std::filesystem::path(ORVANTA_BINARY_DIR) / "bin";
-const char kTitle[] = "^127\\.0\\.0\\.1 - Brelmont Gopher$";
-
 // Waits, at most the bound, until the condition holds.
 bool WaitUntil(const std::function<bool()>& done, int nSeconds = 30) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
@@ -47,17 +44,9 @@ protected:
     // Whether the program has shown a complete reply for the selector (its trace says so).
     bool Shown(const std::string& strSelector) const { return ShownReplies(TraceFile(), strSelector) > 0; }
     void StartGopher(const std::string& strPath) {
-        const std::string strUrl = "gopher://127.0.0.1:" + std::to_string(m_pServer->GetPort()) + strPath;
-        m_pGopher =
-            std::make_unique<CChildProcess>(g_bin / "gopher", std::vector<std::string>{strUrl}, TraceFile());
-        ASSERT_TRUE(m_pGopher->Started());
-        m_nMain = CXdotool::WaitForWindow(kTitle);
-        ASSERT_NE(m_nMain, 0u) << "the gopher window did not show";
-        const std::optional<CScreenRect> main = CXdotool::Geometry(m_nMain);
-        ASSERT_TRUE(main.has_value());
-        // Empty space of the list, well below its rows, gives it the keyboard.
-        ASSERT_TRUE(CXdotool::Click(main->x + main->cx / 2, main->y + main->cy * 3 / 4));
-        ASSERT_TRUE(CXdotool::WaitForFocus(m_nMain));
+        m_nMain = StartGopherWindow(
+            m_pGopher, "gopher://127.0.0.1:" + std::to_string(m_pServer->GetPort()) + strPath, TraceFile());
+        ASSERT_NE(m_nMain, 0u);
     }
 
     CXvfbDisplay m_display;

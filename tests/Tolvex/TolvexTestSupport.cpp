@@ -6,6 +6,9 @@
 #include "platform/user/WinUser.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/XvfbDisplay.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
@@ -102,4 +105,22 @@ bool WaitForShownReplies(const std::filesystem::path& trace, const std::string& 
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+unsigned long StartGopherWindow(std::unique_ptr<CChildProcess>& pGopher, const std::string& strUrl,
+                                const std::filesystem::path& trace) {
+    pGopher = std::make_unique<CChildProcess>(std::filesystem::path(ORVANTA_BINARY_DIR) / "bin" / "gopher",
+                                              std::vector<std::string>{strUrl}, trace);
+    EXPECT_TRUE(pGopher->Started());
+    const unsigned long nMain = CXdotool::WaitForWindow("^127\\.0\\.0\\.1 - Brelmont Gopher$");
+    EXPECT_NE(nMain, 0u) << "the gopher window did not show";
+    const std::optional<CScreenRect> main = nMain ? CXdotool::Geometry(nMain) : std::nullopt;
+    if (!main) {
+        ADD_FAILURE() << "the gopher window has no place";
+        return 0;
+    }
+    // Empty space of the list, well below its rows.
+    EXPECT_TRUE(CXdotool::Click(main->x + main->cx / 2, main->y + main->cy * 3 / 4));
+    EXPECT_TRUE(CXdotool::WaitForFocus(nMain));
+    return nMain;
 }

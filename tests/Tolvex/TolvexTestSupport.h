@@ -55,3 +55,9 @@ protected:
 // would act on the listing before it).
 size_t ShownReplies(const std::filesystem::path& trace, const std::string& strSelector);
 bool WaitForShownReplies(const std::filesystem::path& trace, const std::string& strSelector, size_t n = 1);
+
+class CChildProcess;
+// Starts the gopher program on the URL with its trace in the file and gives its list the keyboard, as a
+// click on the empty space below the rows does: the window's id, or 0 with the test's failure recorded.
+unsigned long StartGopherWindow(std::unique_ptr<CChildProcess>& pGopher, const std::string& strUrl,
+                                const std::filesystem::path& trace);
