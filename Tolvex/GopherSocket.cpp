@@ -5,18 +5,14 @@
 #include "platform/classlib/WeakRef.h"
 #include "platform/docview/WinApp.h"
 #include "platform/kernel/Trace.h"
+#include "platform/user/AppState.h"
 #include "platform/user/MessageBox.h"
 #include "platform/winsock/WinSock.h"
 
 namespace {
 
-CWnd* MainWindow() {
-    CWinApp* pApp = AfxGetApp();
-    return pApp ? pApp->m_pMainWnd : nullptr;
-}
-
 BOOL MainWindowVisible() {
-    CWnd* pMain = MainWindow();
+    CWnd* pMain = AfxGetMainWnd();
     return pMain && pMain->m_hWnd && pMain->IsWindowVisible();
 }
 
@@ -72,7 +68,7 @@ void CGopherSocket::FailRequest(const char* pszMessage) {
     // The abort showed "Connection complete".
     SetGopherStatus(GOPHER_STATUS_ERROR, "Connection Error");
     m_bOpen = FALSE;
-    CWnd* pMain = MainWindow();
+    CWnd* pMain = AfxGetMainWnd();
     ::MessageBox(pMain ? pMain->m_hWnd : nullptr, pszMessage, "Connection Error", MB_OK | MB_ICONEXCLAMATION);
 }
 

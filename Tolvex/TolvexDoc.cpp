@@ -8,19 +8,15 @@
 #include "platform/docview/FrameWnd.h"
 #include "platform/docview/WinApp.h"
 #include "platform/kernel/FileSystem.h"
+#include "platform/user/AppState.h"
 #include "platform/user/MessageBox.h"
 
 #include <cstdlib>
 
 namespace {
 
-CWnd* MainWindow() {
-    CWinApp* pApp = AfxGetApp();
-    return pApp ? pApp->m_pMainWnd : nullptr;
-}
-
 BOOL MainWindowVisible() {
-    CWnd* pMain = MainWindow();
+    CWnd* pMain = AfxGetMainWnd();
     return pMain && pMain->m_hWnd && pMain->IsWindowVisible();
 }
 
@@ -200,7 +196,7 @@ void CTolvexDoc::OnNewDirectory() {
     CGopherListCtrl& list = List();
     if (list.m_bBusy)
         return;
-    CNewDirectoryDlg dlg(MainWindow());
+    CNewDirectoryDlg dlg(AfxGetMainWnd());
     dlg.m_strHost.Empty();
     dlg.m_strPath.Empty();
     dlg.m_strPort = "70";

@@ -13,6 +13,7 @@
 #include "platform/docview/WinApp.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/LowIo.h"
+#include "platform/user/AppState.h"
 #include "platform/user/MessageBox.h"
 #include "platform/winsock/WinSock.h"
 
@@ -42,18 +43,13 @@ CString SafeName(const CString& strText) {
     return strName;
 }
 
-CWnd* MainWindow() {
-    CWinApp* pApp = AfxGetApp();
-    return pApp ? pApp->m_pMainWnd : nullptr;
-}
-
 BOOL MainWindowVisible() {
-    CWnd* pMain = MainWindow();
+    CWnd* pMain = AfxGetMainWnd();
     return pMain && pMain->m_hWnd && pMain->IsWindowVisible();
 }
 
 HWND MainWindowHandle() {
-    CWnd* pMain = MainWindow();
+    CWnd* pMain = AfxGetMainWnd();
     return pMain ? pMain->m_hWnd : nullptr;
 }
 
@@ -228,10 +224,8 @@ BOOL CTransferSocket::ChooseFile() {
             AskForPath(strName, strExtensions, strDescriptions, m_request.bConfirmOverwrite, strPath);
         if (!self)
             return FALSE;
-        if (!bChosen) {
-            m_bUserCancelled = TRUE;
+        if (!bChosen)
             return FALSE;
-        }
         m_strPath = strPath;
         return TRUE;
     }
@@ -239,11 +233,8 @@ BOOL CTransferSocket::ChooseFile() {
     if (strPath.IsEmpty()) {
         // Nothing of the name is left to save under without asking.
         if (!AskForPath(strName, strExtensions, strDescriptions, m_request.bConfirmOverwrite, strPath) ||
-            !self) {
-            if (self)
-                m_bUserCancelled = TRUE;
+            !self)
             return FALSE;
-        }
         m_strPath = strPath;
         return TRUE;
     }
@@ -251,20 +242,16 @@ BOOL CTransferSocket::ChooseFile() {
         const int nAnswer = AskToReplace(strPath);
         if (!self)
             return FALSE;
-        if (nAnswer == IDCANCEL) {
-            m_bUserCancelled = TRUE;
+        if (nAnswer == IDCANCEL)
             return FALSE;
-        }
         if (nAnswer == IDNO) {
             CString strAsked;
             const BOOL bChosen =
                 AskForPath(strName, strExtensions, strDescriptions, m_request.bConfirmOverwrite, strAsked);
             if (!self)
                 return FALSE;
-            if (!bChosen) {
-                m_bUserCancelled = TRUE;
+            if (!bChosen)
                 return FALSE;
-            }
             strPath = strAsked;
         }
     }
@@ -409,7 +396,6 @@ void CTransferSocket::OnConnect(int nErrorCode) {
     if (nErrorCode != 0) {
         SetStatusText("Connection Error");
         m_bOpen = FALSE;
-        CWeakRef<CTransferSocket> self(this);
         OnClose(-1);
         m_bFailed = TRUE;
         DiscardFile();

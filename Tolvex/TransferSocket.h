@@ -67,7 +67,6 @@ public:
     BOOL HasFailed() const { return m_bFailed; }
 
     BOOL m_bOpen = FALSE;
-    BOOL m_bUserCancelled = FALSE;
     BOOL m_bFinished = FALSE;
     BOOL m_bClosing = FALSE;
     BOOL m_bAttributePhase = FALSE;
