@@ -2,6 +2,9 @@
 #include "platform/ole/EmbedLink_p.h"
 #include "platform/ole/EmbedProtocol_p.h"
 
+#include "platform/menu/Accel.h"
+#include "platform/user/WinUser.h"
+
 #include <cstdlib>
 
 #include <algorithm>
@@ -312,4 +315,27 @@ int AfxEmbedSocket(const std::string& strPath, BOOL bListen) {
         return -1;
     }
     return fd;
+}
+
+bool AfxEmbedKeyCrosses(uint32_t nVirtKey, uint32_t nModifiers) {
+    const bool bCharacter = (nVirtKey >= 'A' && nVirtKey <= 'Z') || (nVirtKey >= '0' && nVirtKey <= '9');
+    const bool bFunction = nVirtKey >= VK_F1 && nVirtKey < VK_F1 + 24;
+    return bFunction || (bCharacter && (nModifiers & EMBED_KEY_ALT));
+}
+
+uint32_t AfxEmbedKeyModifiers(BYTE fVirt) {
+    uint32_t nModifiers = 0;
+    if (fVirt & FSHIFT)
+        nModifiers |= EMBED_KEY_SHIFT;
+    if (fVirt & FCONTROL)
+        nModifiers |= EMBED_KEY_CONTROL;
+    if (fVirt & FALT)
+        nModifiers |= EMBED_KEY_ALT;
+    return nModifiers;
+}
+
+BYTE AfxEmbedKeyFlags(uint32_t nModifiers) {
+    return static_cast<BYTE>(FVIRTKEY | ((nModifiers & EMBED_KEY_SHIFT) ? FSHIFT : 0) |
+                             ((nModifiers & EMBED_KEY_CONTROL) ? FCONTROL : 0) |
+                             ((nModifiers & EMBED_KEY_ALT) ? FALT : 0));
 }

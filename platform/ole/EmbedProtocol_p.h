@@ -39,6 +39,13 @@ enum EMBEDFRAME : uint16_t {
 // EMBED_KEY modifiers.
 enum : uint32_t { EMBED_KEY_SHIFT = 1, EMBED_KEY_CONTROL = 2, EMBED_KEY_ALT = 4 };
 
+// Whether a server hands the key on to its container: Alt with a letter or digit, or a function key.
+// Typing never crosses.
+bool AfxEmbedKeyCrosses(uint32_t nVirtKey, uint32_t nModifiers);
+// The accelerator flags (FSHIFT, FCONTROL, FALT) as EMBED_KEY modifiers, and back (with FVIRTKEY).
+uint32_t AfxEmbedKeyModifiers(BYTE fVirt);
+BYTE AfxEmbedKeyFlags(uint32_t nModifiers);
+
 // EMBED_DOVERB flags.
 enum : uint32_t { EMBED_CAN_INPLACE = 1 };
 

@@ -172,19 +172,10 @@ void CEmbedServer::SendPositionRequest(const RECT& rect) {
 BOOL CEmbedServer::ForwardKey(UINT nVirtKey, BYTE fVirt) {
     if (m_bEnding)
         return FALSE;
-    const BOOL bAlt = (fVirt & FALT) != 0;
-    const BOOL bCharacter = (nVirtKey >= 'A' && nVirtKey <= 'Z') || (nVirtKey >= '0' && nVirtKey <= '9');
-    const BOOL bFunction = nVirtKey >= VK_F1 && nVirtKey < VK_F1 + 24;
+    const uint32_t nModifiers = AfxEmbedKeyModifiers(fVirt);
     // Typing stays the server's.
-    if (!bFunction && !(bCharacter && bAlt))
+    if (!AfxEmbedKeyCrosses(nVirtKey, nModifiers))
         return FALSE;
-    uint32_t nModifiers = 0;
-    if (fVirt & FSHIFT)
-        nModifiers |= EMBED_KEY_SHIFT;
-    if (fVirt & FCONTROL)
-        nModifiers |= EMBED_KEY_CONTROL;
-    if (bAlt)
-        nModifiers |= EMBED_KEY_ALT;
     CEmbedFrame frame{EMBED_KEY, {}};
     frame.AddLong(nVirtKey);
     frame.AddLong(nModifiers);

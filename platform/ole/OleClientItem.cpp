@@ -304,14 +304,10 @@ BOOL CEmbedLink::OnSideFrame(const CEmbedFrame& frame) {
         if (!frame.GetLong(nPos, nKey) || !frame.GetLong(nPos, nModifiers) ||
             (nModifiers & ~(EMBED_KEY_SHIFT | EMBED_KEY_CONTROL | EMBED_KEY_ALT)) != 0)
             return FALSE;
-        const bool bCharacter = (nKey >= 'A' && nKey <= 'Z') || (nKey >= '0' && nKey <= '9');
-        const bool bFunction = nKey >= VK_F1 && nKey < VK_F1 + 24;
         // Only the keys a server hands on: typing is never the container's.
-        if (!bFunction && !(bCharacter && (nModifiers & EMBED_KEY_ALT)))
+        if (!AfxEmbedKeyCrosses(nKey, nModifiers))
             return FALSE;
-        const BYTE fVirt = static_cast<BYTE>(FVIRTKEY | ((nModifiers & EMBED_KEY_SHIFT) ? FSHIFT : 0) |
-                                             ((nModifiers & EMBED_KEY_CONTROL) ? FCONTROL : 0) |
-                                             ((nModifiers & EMBED_KEY_ALT) ? FALT : 0));
+        const BYTE fVirt = AfxEmbedKeyFlags(nModifiers);
         if (m_pItem && m_bActive)
             m_pItem->OnLinkKey(nKey, fVirt);
         return TRUE;
@@ -411,12 +407,7 @@ COleClientItem::COleClientItem(COleDocument* pContainerDoc)
 }
 
 COleClientItem::~COleClientItem() {
-    RemoveInPlaceWindow();
-    if (m_pLink) {
-        m_pLink->m_pItem = nullptr;
-        m_pLink->Shut(FALSE);
-        m_pLink.reset();
-    }
+    EndLink();
     if (m_pDocument)
         m_pDocument->RemoveItem(this);
 }
